@@ -1,0 +1,55 @@
+#include "core/traffic_windows.h"
+
+#include "core/program_state.h"
+#include "screen/console.h"
+
+namespace {
+
+constexpr int kTrafficColour = 15;  // received bytes: white
+constexpr int kEchoColour = 9;      // sent bytes: light blue
+
+SavedCursor ConsoleCursor() {
+  return {static_cast<int16_t>(CursorColumn()), static_cast<int16_t>(CursorRow())};
+}
+
+void EnterArea(const AreaBounds& area, const SavedCursor& cursor) {
+  SetTextColour(kTrafficColour);
+  SetTextBackground(0);
+  SetViewport(area.left, area.top, area.right, area.bottom);
+  MoveCursor(cursor.column, cursor.row);
+}
+
+}  // namespace
+
+uint8_t HexDigit(uint16_t v) {
+  uint8_t n = v & 0x0F;
+  return n < 10 ? static_cast<uint8_t>(0x30 + n) : static_cast<uint8_t>(0x37 + n);
+}
+
+void SwitchToAscii() {
+  State.HexCursor = ConsoleCursor();
+  EnterArea(kAsciiWindow, State.AsciiCursor);
+}
+
+void SwitchToHex() {
+  State.AsciiCursor = ConsoleCursor();
+  EnterArea(kHexWindow, State.HexCursor);
+}
+
+void SaveAsciiCursor() { State.AsciiCursor = ConsoleCursor(); }
+
+void RestoreAsciiWindow() { EnterArea(kAsciiWindow, State.AsciiCursor); }
+
+void WriteHexByte(uint8_t byte) {
+  const uint8_t text[3] = {HexDigit(byte >> 4), HexDigit(byte), ' '};
+  ConsoleWrite(text, sizeof text);
+}
+
+void LocalEcho() {
+  SetTextColour(kEchoColour);
+  ConsoleWriteChar(State.CurrentChar);
+  SwitchToHex();
+  SetTextColour(kEchoColour);
+  WriteHexByte(State.CurrentChar);
+  SwitchToAscii();
+}

@@ -1,0 +1,72 @@
+#include "platform/headless_host.h"
+
+#include <algorithm>
+
+#include "platform/machine.h"
+
+void MemoryLine::Acquire() {
+  acquired = true;
+  ++acquireCount;
+}
+
+void MemoryLine::Release() {
+  acquired = false;
+  ++releaseCount;
+}
+
+size_t MemoryLine::Read(uint8_t* buffer, size_t capacity) {
+  size_t n = std::min(capacity, incoming.size());
+  std::copy_n(incoming.begin(), n, buffer);
+  incoming.erase(incoming.begin(), incoming.begin() + static_cast<long>(n));
+  return n;
+}
+
+size_t MemoryLine::Write(const uint8_t* bytes, size_t count) {
+  sent.insert(sent.end(), bytes, bytes + count);
+  return count;
+}
+
+void HeadlessHost::TypeAt(uint64_t atMicros, const std::string& terminalBytes) {
+  script_.push_back({atMicros, terminalBytes});
+}
+
+// The fake clock moves only here: to the deadline, or to the first scripted
+// input or line byte that would wake a real host earlier.
+void HeadlessHost::Sleep(uint64_t deadline, bool wakeOnInput, unsigned lineInterest) {
+  uint64_t target = deadline;
+  if (wakeOnInput && !script_.empty()) target = std::min(target, std::max(now, script_.front().at));
+  for (int i = 0; i < 2; ++i)
+    if ((lineInterest & LineInterest(i, kLineInput)) && !lines[i].incoming.empty()) target = now;
+  if (target == kNoDeadline) throw HeadlessStall();
+  if (target > now) {
+    sleptMicros += target - now;
+    now = target;
+  }
+}
+
+size_t HeadlessHost::ReadInput(uint8_t* buffer, size_t capacity) {
+  size_t n = 0;
+  while (n < capacity && !script_.empty() && script_.front().at <= now) {
+    std::string& bytes = script_.front().bytes;
+    size_t take = std::min(capacity - n, bytes.size());
+    std::copy_n(bytes.begin(), take, buffer + n);
+    n += take;
+    bytes.erase(0, take);
+    if (bytes.empty()) script_.pop_front();
+  }
+  return n;
+}
+
+void HeadlessHost::Exit(int code, const char* report) {
+  for (auto& line : lines)
+    if (line.acquired) line.Release();
+  throw ProgramExit{code, report ? report : ""};
+}
+
+HeadlessHost& ResetHeadless(bool mono) {
+  static HeadlessHost* host = nullptr;
+  delete host;
+  host = new HeadlessHost;
+  MachineReset(*host, mono);
+  return *host;
+}

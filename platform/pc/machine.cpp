@@ -1,0 +1,46 @@
+#include "platform/machine.h"
+
+#include <cstring>
+
+#include "platform/bios_video.h"
+#include "platform/display_status.h"
+#include "platform/heap.h"
+#include "platform/pic8259.h"
+#include "platform/port_io.h"
+#include "platform/scheduler_internal.h"
+#include "platform/uart8250.h"
+#include "platform/video_memory.h"
+
+namespace {
+
+// A screen as DOS leaves it: blanks in light grey on black.
+void BlankSegment(uint8_t* segment) {
+  for (unsigned i = 0; i < kVideoSegmentBytes; i += 2) {
+    segment[i] = ' ';
+    segment[i + 1] = 0x07;
+  }
+}
+
+}  // namespace
+
+void MachineReset(Host& host, bool mono) {
+  InstallHost(&host);
+  SetPortTracer(nullptr, nullptr);
+  ResetInterrupts();
+  ResetScheduler();
+  ResetSpeaker();
+  FailNextAllocations(0);
+  BlankSegment(Video.colour);
+  BlankSegment(Video.mono);
+  Video.biosVideoMode = mono ? 7 : 3;
+  ++Video.writeCount;
+  Cursor = mono ? HardwareCursor{12, 13, 0, 0} : HardwareCursor{6, 7, 0, 0};
+  AttachDisplayStatus();
+  PicReset();
+  // The BIOS leaves the serial IRQs (3 and 4) and the unused lines masked
+  // until a program unmasks them.
+  PortOut(0x21, 0xB8);
+  UartsReset();
+  UartSetLineTiming(true);
+  for (int i = 0; i < 2; ++i) UartSetBackend(i, &host.Line(i));
+}

@@ -1,0 +1,51 @@
+#include "platform/port_io.h"
+
+#include "platform/interrupts.h"
+#include "platform/scheduler.h"
+
+namespace {
+
+// The PC decodes ten address bits on the ISA bus; every port of the
+// program lies below 400h.
+constexpr uint16_t kPortCount = 0x400;
+
+struct PortSlot {
+  PortDevice device;
+  uint16_t first;
+  bool used;
+};
+PortSlot slots[kPortCount];
+PortTracer tracer = nullptr;
+void* tracerContext = nullptr;
+
+}  // namespace
+
+void AttachPortDevice(uint16_t first, uint16_t last, PortDevice device) {
+  for (unsigned p = first; p <= last && p < kPortCount; ++p) slots[p] = {device, first, true};
+}
+
+void DetachPortDevice(uint16_t first, uint16_t last) {
+  for (unsigned p = first; p <= last && p < kPortCount; ++p) slots[p] = {};
+}
+
+void SetPortTracer(PortTracer t, void* context) {
+  tracer = t;
+  tracerContext = context;
+}
+
+uint8_t PortIn(uint16_t port) {
+  const PortSlot& slot = slots[port & (kPortCount - 1)];
+  uint8_t value = 0xFF;
+  if (slot.used) value = slot.device.read(slot.device.self, static_cast<uint16_t>(port - slot.first));
+  if (tracer) tracer(tracerContext, {false, port, value});
+  InterruptPoint();
+  return value;
+}
+
+void PortOut(uint16_t port, uint8_t value) {
+  const PortSlot& slot = slots[port & (kPortCount - 1)];
+  if (slot.used) slot.device.write(slot.device.self, static_cast<uint16_t>(port - slot.first), value);
+  if (tracer) tracer(tracerContext, {true, port, value});
+  NoteActivity();
+  InterruptPoint();
+}

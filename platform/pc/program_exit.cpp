@@ -1,0 +1,21 @@
+#include "platform/program_exit.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/host.h"
+#include "platform/scheduler_internal.h"
+
+void ExitProgram(int code) {
+  FilesCloseAll();
+  CurrentHost().Exit(code, "");
+  std::abort();  // Exit does not return
+}
+
+void RunTimeError(int code, const char* what) {
+  char report[320];
+  std::snprintf(report, sizeof report, "Runtime error %d: %s", code, what);
+  FilesCloseAll();
+  CurrentHost().Exit(code, report);
+  std::abort();  // Exit does not return
+}

@@ -1,0 +1,208 @@
+// The platform's event loop. The program polls (keyboard test, receive ring
+// test) and never blocks by itself; this file decides when the host is read,
+// when the screen is drawn and when the program is idle and may sleep.
+//
+// - The host (terminal, lines) is read in bulk at waits, at idle, and in
+//   busy loops when a small budget of calls or time has passed; an
+//   interrupt point in between costs a flag test.
+// - The program is idle when a keyboard test finds that nothing at all
+//   happened since the previous one: no key, no IRQ, no port output, no
+//   screen write. Then the screen is drawn and the host sleeps in one poll
+//   until a key, a line or a timer needs the program.
+// - Drawing follows writing: at idle and waits at once, in busy loops at
+//   most every 16 ms, so the terminal's cost does not grow with the rate.
+#include <cstring>
+
+#include "platform/bios_video.h"
+#include "platform/clock.h"
+#include "platform/host.h"
+#include "platform/interrupts.h"
+#include "platform/key_decoder.h"
+#include "platform/keyboard.h"
+#include "platform/scheduler.h"
+#include "platform/scheduler_internal.h"
+#include "platform/uart8250.h"
+#include "platform/video_memory.h"
+#include "platform/program_exit.h"
+
+#include <csignal>
+
+namespace {
+
+constexpr uint64_t kDrawIntervalMicros = 16000;
+constexpr uint64_t kServeIntervalMicros = 2000;
+constexpr unsigned kServeIntervalCalls = 64;
+constexpr int kBreakExitCode = 130;
+
+struct KeyQueue {
+  uint8_t bytes[256];
+  uint8_t head;  // next to read
+  uint8_t tail;  // next to write; empty when head == tail
+};
+
+struct Scheduler {
+  KeyDecoder decoder;
+  KeyQueue keys;
+  uint32_t activity;     // bumped by NoteActivity
+  uint32_t seenActivity;  // activity + screen writes at the last keyboard test
+  unsigned callsSinceServe;
+  uint64_t lastServe;
+  uint64_t lastDraw;
+  uint32_t drawnWrites;
+  HardwareCursor drawnCursor;
+  bool drawnOnce;
+};
+Scheduler S;
+volatile sig_atomic_t breakNoted = 0;
+
+void QueueKeyBytes(const uint8_t* bytes, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    uint8_t next = static_cast<uint8_t>(S.keys.tail + 1);
+    if (next == S.keys.head) return;  // a full type-ahead buffer drops, as the BIOS does
+    S.keys.bytes[S.keys.tail] = bytes[i];
+    S.keys.tail = next;
+  }
+}
+
+bool KeysQueued() { return S.keys.head != S.keys.tail; }
+
+void ReadTerminal(Host& host, uint64_t now) {
+  uint8_t in[256];
+  uint8_t out[2 * sizeof in + 2];
+  for (;;) {
+    size_t n = host.ReadInput(in, sizeof in);
+    if (n == 0) break;
+    QueueKeyBytes(out, KeyDecoderFeed(S.decoder, in, n, now, out));
+    if (n < sizeof in) break;
+  }
+  QueueKeyBytes(out, KeyDecoderTick(S.decoder, now, out));
+}
+
+bool ScreenChanged() {
+  return !S.drawnOnce || Video.writeCount != S.drawnWrites ||
+         std::memcmp(&Cursor, &S.drawnCursor, sizeof Cursor) != 0;
+}
+
+void Draw(Host& host, uint64_t now) {
+  host.Present();
+  S.drawnOnce = true;
+  S.drawnWrites = Video.writeCount;
+  S.drawnCursor = Cursor;
+  S.lastDraw = now;
+}
+
+void DrawIfChanged(Host& host, uint64_t now) {
+  if (ScreenChanged()) Draw(host, now);
+}
+
+uint64_t Earliest(uint64_t a, uint64_t b) { return a < b ? a : b; }
+
+uint64_t NextTimer() {
+  uint64_t t = Earliest(KeyDecoderDeadline(S.decoder), UartsNextEventMicros());
+  return Earliest(t, FilesFlushDeadline());
+}
+
+// Serves the host fully: terminal, lines, timers; draws when due.
+void Serve(Host& host, bool pollPoint, bool drawNow) {
+  uint64_t now = host.NowMicros();
+  ReadTerminal(host, now);
+  for (int i = 0; i < 2; ++i) host.Line(i).Service();
+  UartsService(now, pollPoint);
+  FilesFlushDue(now);
+  if (drawNow || now - S.lastDraw >= kDrawIntervalMicros) DrawIfChanged(host, now);
+  S.lastServe = now;
+  S.callsSinceServe = 0;
+  InterruptPoint();
+}
+
+// The program did nothing since its last keyboard test: draw, then sleep
+// until a key, a line or a timer needs it. Returns when there is a key, an
+// IRQ was taken (received data may be in a ring), or a break was noted.
+void Idle(Host& host) {
+  for (;;) {
+    uint32_t before = S.activity;
+    Serve(host, true, true);
+    if (KeysQueued() || S.activity != before || breakNoted) return;
+    host.Sleep(NextTimer(), true, UartsLineInterest());
+  }
+}
+
+}  // namespace
+
+void NoteActivity() { ++S.activity; }
+
+void ServeHost(bool pollPoint) { Serve(CurrentHost(), pollPoint, false); }
+
+void SleepUntilEvent(uint64_t deadline) {
+  Host& host = CurrentHost();
+  if (breakNoted) ExitProgram(kBreakExitCode);
+  DrawIfChanged(host, host.NowMicros());
+  host.Sleep(Earliest(deadline, NextTimer()), true, UartsLineInterest());
+  Serve(host, false, false);
+}
+
+bool KeyAvailable() {
+  InterruptPoint();
+  if (KeysQueued()) return true;
+  Host& host = CurrentHost();
+  uint32_t seen = S.activity + Video.writeCount;
+  bool idle = seen == S.seenActivity;
+  if (idle) {
+    Idle(host);
+  } else if (++S.callsSinceServe >= kServeIntervalCalls ||
+             host.NowMicros() - S.lastServe >= kServeIntervalMicros) {
+    Serve(host, true, false);
+  } else {
+    UartsService(host.NowMicros(), true);
+    InterruptPoint();
+  }
+  S.seenActivity = S.activity + Video.writeCount;
+  return KeysQueued();
+}
+
+uint8_t ReadKeyByte() {
+  Host& host = CurrentHost();
+  for (;;) {
+    InterruptPoint();
+    if (KeysQueued()) {
+      uint8_t b = S.keys.bytes[S.keys.head++];
+      NoteActivity();
+      return b;
+    }
+    // A break ends the wait; the console sees it and stops the program.
+    if (breakNoted) return 0x03;
+    Serve(host, true, true);
+    if (KeysQueued() || breakNoted) continue;
+    host.Sleep(NextTimer(), true, UartsLineInterest());
+  }
+}
+
+void FlushKeys() { S.keys.head = S.keys.tail; }
+
+bool BreakPending() { return breakNoted != 0; }
+void ClearBreak() { breakNoted = 0; }
+void NoteBreakFromSignal() { breakNoted = 1; }
+
+uint64_t NowMicros() { return CurrentHost().NowMicros(); }
+uint32_t NowMillis() { return static_cast<uint32_t>(NowMicros() / 1000); }
+
+void WaitMillis(uint32_t ms) {
+  InterruptPoint();
+  if (ms == 0) return;
+  Host& host = CurrentHost();
+  const uint64_t deadline = host.NowMicros() + uint64_t{ms} * 1000;
+  bool pollPoint = true;  // an untimed line gives one byte per wait
+  for (;;) {
+    Serve(host, pollPoint, true);
+    pollPoint = false;
+    if (breakNoted) return;
+    if (host.NowMicros() >= deadline) return;
+    host.Sleep(Earliest(deadline, NextTimer()), true, UartsLineInterest());
+  }
+}
+
+void ResetScheduler() {
+  S = Scheduler{};
+  KeyDecoderReset(S.decoder);
+  breakNoted = 0;
+}

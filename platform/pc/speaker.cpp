@@ -1,0 +1,20 @@
+#include "platform/speaker.h"
+
+#include "platform/host.h"
+
+namespace {
+uint16_t sounding = 0;
+}
+
+void SpeakerTone(uint16_t hz) {
+  sounding = hz;
+  CurrentHost().Tone(hz);
+}
+
+void SpeakerOff() {
+  if (sounding == 0) return;
+  sounding = 0;
+  CurrentHost().Tone(0);
+}
+
+void ResetSpeaker() { sounding = 0; }

@@ -1,0 +1,10 @@
+#include "platform/bios_video.h"
+#include "platform/video_memory.h"
+
+VideoState Video;
+HardwareCursor Cursor;
+
+void SetBiosVideoMode(uint8_t mode) {
+  Video.biosVideoMode = mode;
+  ++Video.writeCount;
+}

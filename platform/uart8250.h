@@ -1,0 +1,28 @@
+// The two virtual 8250 UARTs, COM1 at 3F8h-3FFh on IRQ4 and COM2 at
+// 2F8h-2FFh on IRQ3, each carried to a host LineBackend: line format and
+// modem lines go to the host line; received bytes come from it one at a time
+// into the one-byte RBR; bytes written to THR go out to it.
+#pragma once
+#include <cstdint>
+
+#include "line_backend.h"
+
+// Resets both UARTs to the 8250's power-on values and attaches their ports.
+void UartsReset();
+// The host line behind a UART (nullptr: nothing connected).
+void UartSetBackend(int index, LineBackend* backend);
+// Line timing for backends not timed by hardware; on by default
+// (PORTLUX_LINE_TIMING=off turns it off).
+void UartSetLineTiming(bool on);
+
+// Scheduler hooks. `pollPoint` is true at keyboard tests and reads and at
+// waits: untimed lines deliver at most one byte per poll point, so a program
+// that shows a byte per keyboard test never overruns its receive ring.
+void UartsService(uint64_t nowMicros, bool pollPoint);
+// Earliest time the UARTs need service without an fd event, or UINT64_MAX.
+uint64_t UartsNextEventMicros();
+// What the host should wake the program for, as Host::Sleep's lineInterest:
+// input for a UART that has taken in all it read from its line (never while
+// it still holds staged bytes, so a readable fd cannot make the loop spin),
+// output while transmitted bytes wait for the host line to take them.
+unsigned UartsLineInterest();

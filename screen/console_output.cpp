@@ -1,0 +1,83 @@
+// Character output at the console cursor. 07h rings the bell, 08h moves
+// left (not past the left edge, erasing nothing), 0Dh returns to the left
+// edge, 0Ah moves down a row in the same column; every other byte is a
+// glyph in the current attribute. Past the right edge output goes on at the
+// start of the next row, and below the last row the viewport scrolls.
+//
+// This is the receive path's hot loop: per byte a switch, one cell store
+// and the cursor update, no port I/O and no host call.
+#include "platform/speaker.h"
+#include "platform/video_memory.h"
+#include "screen/console.h"
+#include "screen/screen_internal.h"
+
+namespace {
+
+// The bell is a tone start and stop with no wait between: on the terminal
+// a tone start rings the terminal bell, and a flood of received BEL bytes
+// must not stall the receive path.
+constexpr uint16_t kBellHz = 800;
+
+void RingBell() {
+  SpeakerTone(kBellHz);
+  SpeakerOff();
+}
+
+void LineFeed() {
+  if (Console.row < Console.bottom - Console.top + 1)
+    ++Console.row;
+  else
+    ScrollViewportUp();
+}
+
+void PutGlyph(uint8_t ch) {
+  int column = Console.left + Console.column - 2;
+  int row = Console.top + Console.row - 2;
+  uint16_t offset = static_cast<uint16_t>((row * kScreenColumns + column) * 2);
+  VideoPokeWord(ActiveVideoSegment(), offset,
+                static_cast<uint16_t>(ch | (Console.attribute << 8)));
+  if (Console.column < Console.right - Console.left + 1) {
+    ++Console.column;
+  } else {
+    Console.column = 1;
+    LineFeed();
+  }
+}
+
+}  // namespace
+
+void PutConsoleByte(uint8_t ch) {
+  switch (ch) {
+    case 0x07:
+      RingBell();
+      return;
+    case 0x08:
+      if (Console.column > 1) --Console.column;
+      break;
+    case 0x0A:
+      LineFeed();
+      break;
+    case 0x0D:
+      Console.column = 1;
+      break;
+    default:
+      PutGlyph(ch);
+      break;
+  }
+  SyncHardwareCursor();
+}
+
+void ConsoleWriteChar(uint8_t ch) {
+  CheckConsoleBreak();
+  PutConsoleByte(ch);
+}
+
+void ConsoleWrite(const uint8_t* bytes, size_t count) {
+  CheckConsoleBreak();
+  for (size_t i = 0; i < count; ++i) PutConsoleByte(bytes[i]);
+}
+
+void ConsoleWriteText(const char* text) {
+  CheckConsoleBreak();
+  for (const char* p = text; *p != '\0'; ++p) PutConsoleByte(static_cast<uint8_t>(*p));
+}

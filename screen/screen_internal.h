@@ -1,0 +1,25 @@
+// Helpers shared by the screen library's own files; not for other code.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// Exit code of a program stopped by Ctrl-Break: 128 + SIGINT, what a shell
+// reports for a program interrupted from the keyboard.
+constexpr int kBreakExitCode = 130;
+
+// Puts the hardware cursor on the console cursor (absolute, 0-based).
+void SyncHardwareCursor();
+// One byte of console output, controls acting, without the Ctrl-Break test.
+void PutConsoleByte(uint8_t ch);
+// Moves the viewport's rows up by one and blanks the bottom row in the
+// current attribute.
+void ScrollViewportUp();
+// Fills `rows` rows of `width` cells from (column, row), 0-based absolute,
+// with a space in `attribute`.
+void BlankCells(int column, int row, int width, int rows, uint8_t attribute);
+// When Ctrl-Break was noted: empties the key queue, writes "^C" and a line
+// end and stops the program. Returns when no break is pending.
+void CheckConsoleBreak();
+// Colour adapter: waits for the start of the next horizontal retrace on the
+// display status port (while bit 0 is 1, then while it is 0).
+void WaitForRetrace();

@@ -1,0 +1,22 @@
+// Polled transmit. Both act on the UART whether or not the port is open.
+#include "platform/interrupts.h"
+#include "platform/port_io.h"
+#include "serial/serial_ports.h"
+
+bool TransmitterReady(uint8_t port) {
+  if (!ValidPort(port)) return false;
+  DisableInterrupts();
+  uint8_t lsr = PortIn(kSerialPorts[port].base + kUartLsr);
+  EnableInterrupts();
+  return (lsr & kLsrThrEmpty) != 0;
+}
+
+void WriteChar(uint8_t byte, uint8_t port) {
+  if (!ValidPort(port)) return;
+  // No time limit: the line takes the byte when it can.
+  while (!TransmitterReady(port)) {
+  }
+  DisableInterrupts();
+  PortOut(kSerialPorts[port].base + kUartData, byte);
+  EnableInterrupts();
+}
