@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/buffered_writer.h"
+#include "platform/text_file.h"
 #include "screen/counted_text.h"
 
 using Text80 = CountedText<80>;
@@ -28,7 +28,7 @@ struct ProgramState {
   uint8_t FilterXor;
   uint8_t EchoOn;
   uint8_t CaptureOn;
-  BufferedWriter CaptureFile;  // "PORTGRAB.TXT", open while CaptureOn is 1
+  TextFile CaptureFile;  // "PORTGRAB.TXT", open while CaptureOn is 1
   uint8_t MacroDelayOn;
   uint8_t SettingsChanged;
   uint8_t QuitRequested;
