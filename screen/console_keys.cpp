@@ -9,13 +9,11 @@ bool ConsoleKeyPressed() {
   return KeyAvailable();
 }
 
-// Waits through the key test rather than a blocking read so that a
-// Ctrl-Break noted during the wait stops the program at once instead of at
-// the key after it. KeyAvailable sleeps when nothing happens, so this
-// does not spin.
+// A Ctrl-Break noted while the read waits ends the wait; the test after it
+// stops the program then rather than at the next key.
 uint8_t ConsoleReadKey() {
-  do CheckConsoleBreak();
-  while (!KeyAvailable());
   CheckConsoleBreak();
-  return ReadKeyByte();
+  uint8_t key = ReadKeyByte();
+  CheckConsoleBreak();
+  return key;
 }

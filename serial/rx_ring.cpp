@@ -2,6 +2,7 @@
 // before it advances WriteIndex, and ReadChar takes a byte before it
 // advances ReadIndex, so each side only ever sees finished work of the other.
 #include "platform/interrupts.h"
+#include "screen/console.h"
 #include "serial/serial_ports.h"
 
 // A closed port has no buffer: it never has a byte ready, whatever its
@@ -20,9 +21,10 @@ bool CharReady(uint8_t port) {
 uint8_t ReadChar(uint8_t port) {
   if (!ValidPort(port) || !RxRings[port].Open) return 0;
   // Interrupts are enabled between the tests, so the handler can fill the
-  // ring while this waits.
-  while (!CharReady(port)) {
-  }
+  // ring while this waits. The short console wait lets the platform serve
+  // the line (and Ctrl-Break) meanwhile; a bare loop would never see a byte
+  // arrive. Callers normally ask CharReady first and never wait here.
+  while (!CharReady(port)) ConsoleDelay(1);
   DisableInterrupts();
   RxRing& ring = RxRings[port];
   uint8_t byte = ring.Buffer[ring.ReadIndex - 1];

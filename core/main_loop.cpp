@@ -1,0 +1,78 @@
+#include "core/main_loop.h"
+
+#include <cstdint>
+
+#include "core/capture_file.h"
+#include "core/command_key.h"
+#include "core/line_access.h"
+#include "core/main_screen.h"
+#include "core/program_state.h"
+#include "core/shutdown.h"
+#include "core/startup.h"
+#include "core/status_counts.h"
+#include "core/traffic_windows.h"
+#include "screen/console.h"
+#include "screen/screen_primitives.h"
+#include "serial/serial_driver.h"
+
+namespace {
+
+constexpr uint8_t kEscKey = 27;
+constexpr uint8_t kExtendedKey = 0;
+
+void SendTypedKey() {
+  if (State.EchoOn && State.CaptureOn) CaptureAppend(State.CurrentChar);
+  SendByte(State.CurrentChar);
+  State.OutCount = static_cast<int16_t>(State.OutCount + 1);
+  ShowOutCount();
+  if (State.EchoOn == 1) LocalEcho();
+}
+
+void HandleKey() {
+  State.CurrentChar = ConsoleReadKey();
+  if (State.CurrentChar == kEscKey) {
+    State.QuitRequested = 1;
+    ShutDown();
+  } else if (State.CurrentChar == kExtendedKey) {
+    CommandKey();
+  } else {
+    SendTypedKey();
+  }
+}
+
+// The raw byte is captured; the masks apply to what is shown.
+void ShowReceivedByte() {
+  State.CurrentChar = ReceiveByte();
+  if (State.CaptureOn) CaptureAppend(State.CurrentChar);
+  State.CurrentChar =
+      static_cast<uint8_t>(((State.CurrentChar & State.FilterAnd) | State.FilterOr) ^ State.FilterXor);
+  ConsoleWriteChar(State.CurrentChar);
+  State.InCount = static_cast<int16_t>(State.InCount + 1);
+  ShowInCount();
+  SwitchToHex();
+  WriteHexByte(State.CurrentChar);
+  SwitchToAscii();
+}
+
+}  // namespace
+
+void MainLoopPass() {
+  if (ConsoleKeyPressed()) HandleKey();
+  if (CharReady(State.PortIndex)) ShowReceivedByte();
+}
+
+void EnterProgram() {
+  ConsoleInit();
+  ScreenStartup();
+  StartUp();
+  DrawMainScreen();
+  OpenLine();
+  State.EchoOn = 0;
+  State.QuitRequested = 0;
+}
+
+int MainProgram() {
+  EnterProgram();
+  while (!State.QuitRequested) MainLoopPass();
+  return 0;
+}

@@ -1,0 +1,18 @@
+#include "core/shutdown.h"
+
+#include "core/capture_file.h"
+#include "core/line_access.h"
+#include "core/program_state.h"
+#include "platform/program_exit.h"
+#include "screen/console.h"
+
+void ShutDown() {
+  State.QuitRequested = 1;
+  if (State.CaptureOn) CaptureClose();
+  CloseLine();
+  SetViewport(1, 1, 80, 25);
+  SetTextColour(15);
+  SetTextBackground(0);
+  ClearViewport();
+  ExitProgram(0);
+}

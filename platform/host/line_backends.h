@@ -1,0 +1,52 @@
+// The line backends behind CreateLineBackend and the small things they
+// share: the status text and a slow retry timer.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/host/line_factory.h"
+#include "platform/line_backend.h"
+
+// How long a line waits before trying again where no event will tell it
+// that trying makes sense (a device in use, a refused TCP connection).
+constexpr uint64_t kLineRetryMicros = 2'000'000;
+
+std::unique_ptr<LineBackend> CreateTtyLine(const LineMapping& mapping,
+                                           uint64_t retryMicros = kLineRetryMicros);
+std::unique_ptr<LineBackend> CreatePtyLine(const LineMapping& mapping);
+std::unique_ptr<LineBackend> CreateTcpLine(const LineMapping& mapping,
+                                           uint64_t retryMicros = kLineRetryMicros);
+std::unique_ptr<LineBackend> CreateLoopbackLine(const LineMapping& mapping);
+// `problem` empty: the user asked for no line.
+std::unique_ptr<LineBackend> CreateNoneLine(const LineMapping& mapping);
+
+// "COM1", "COM2".
+std::string PortName(int index);
+// "8N1", "7E2", "5M1".
+std::string FormatCharacterFormat(const LineSettings& settings);
+// "115200 8N1" and the raised modem outputs: "115200 8N1 DTR RTS".
+std::string FormatLineState(uint32_t speed, const LineSettings& settings,
+                            const ModemOutputs& outputs);
+// strerror as a std::string.
+std::string ErrorText(int err);
+
+uint64_t MonotonicMicros();
+
+// A deadline on the monotonic clock; unarmed it never comes.
+class RetryTimer {
+ public:
+  void Arm(uint64_t inMicros) { deadline_ = MonotonicMicros() + inMicros; }
+  void Clear() { deadline_ = UINT64_MAX; }
+  bool Armed() const { return deadline_ != UINT64_MAX; }
+  bool Due() const { return Armed() && MonotonicMicros() >= deadline_; }
+  // For LineBackend::NextTimerMicros.
+  uint64_t MicrosLeft() const {
+    if (!Armed()) return UINT64_MAX;
+    uint64_t now = MonotonicMicros();
+    return now >= deadline_ ? 0 : deadline_ - now;
+  }
+
+ private:
+  uint64_t deadline_ = UINT64_MAX;
+};

@@ -1,0 +1,309 @@
+// A tty device: taken exclusively (flock and TIOCEXCL) while the program
+// has the port open, in raw mode with the program's line format, and given
+// back as it was found. A device that cannot be opened or goes away (a USB
+// adapter unplugged) is a line with nothing connected until it comes back;
+// then it gets the current line format and modem lines again.
+//
+// Termios follows one path: the settings found at open are kept, the raw
+// ones are built from them, applied and read back; Release and the crash
+// path put the kept ones back.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "platform/host/device_watch.h"
+#include "platform/host/line_backends.h"
+#include "platform/host/tty_termios.h"
+
+namespace {
+
+// The kernel's "no such ioctl" code, which some drivers let through.
+constexpr int kNoIoctlCommand = 515;
+
+bool NoModemLines(int err) { return err == ENOTTY || err == EINVAL || err == kNoIoctlCommand; }
+
+// Pseudo-terminal slaves (Unix98 majors 136-143, BSD-style 3) have no
+// hardware behind them to time the line.
+bool IsPtySlave(dev_t device) {
+  unsigned m = major(device);
+  return (m >= 136 && m <= 143) || m == 3;
+}
+
+bool DeviceWentAway(int err) { return err == EIO || err == ENXIO || err == ENODEV; }
+
+class TtyLine : public LineBackend {
+ public:
+  TtyLine(const LineMapping& m, uint64_t retryMicros)
+      : name_(PortName(m.index)), text_(m.text), path_(m.path), fixedSpeed_(m.fixedSpeed),
+        retryMicros_(retryMicros) {
+    struct stat st {};
+    pty_ = path_.starts_with("/dev/pts/") ||
+           (stat(path_.c_str(), &st) == 0 && S_ISCHR(st.st_mode) && IsPtySlave(st.st_rdev));
+  }
+  ~TtyLine() override { Release(); }
+
+  void Acquire() override {
+    if (acquired_) return;
+    acquired_ = true;
+    if (TryOpen()) return;
+    WatchForDevice();
+    // The device may have appeared between the failed open and the watch.
+    if (lastError_ == ENOENT && access(path_.c_str(), F_OK) == 0 && TryOpen()) watch_.Stop();
+  }
+
+  void Release() override {
+    if (!acquired_) return;
+    acquired_ = false;
+    watch_.Stop();
+    if (fd_ >= 0) CloseDevice();
+  }
+
+  void ApplySettings(const LineSettings& s) override {
+    settings_ = s;
+    if (fd_ >= 0 && !(applied_ && Effective() == appliedSettings_)) ApplyLineSettings();
+  }
+
+  void SetModemOutputs(const ModemOutputs& m) override {
+    outputs_ = m;
+    if (fd_ >= 0) ApplyModemOutputs();
+  }
+
+  ModemInputs ModemStatus() const override { return inputs_; }
+
+  size_t Read(uint8_t* buffer, size_t capacity) override {
+    if (fd_ < 0 || capacity == 0) return 0;
+    ssize_t n = read(fd_, buffer, capacity);
+    if (n > 0) return static_cast<size_t>(n);
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) Lost(errno);
+    return 0;
+  }
+
+  size_t Write(const uint8_t* bytes, size_t count) override {
+    if (fd_ < 0) return count;  // nothing connected: the bytes go nowhere
+    if (count == 0) return 0;
+    ssize_t n = write(fd_, bytes, count);
+    if (n >= 0) return static_cast<size_t>(n);
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return 0;
+    Lost(errno);
+    return count;
+  }
+
+  size_t OutputQueued() override {
+    int queued = 0;
+    if (fd_ < 0 || ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued < 0) return 0;
+    return static_cast<size_t>(queued);
+  }
+
+  bool TimedByHardware() const override { return !pty_; }
+
+  void AddPollFds(std::vector<pollfd>& fds, bool wantInput, bool wantOutput) override {
+    if (fd_ >= 0) {
+      // Even with no interest the fd stays in: a hang-up (unplugging) wakes the loop.
+      short events = static_cast<short>((wantInput ? POLLIN : 0) | (wantOutput ? POLLOUT : 0));
+      fds.push_back({fd_, events, 0});
+    } else if (acquired_) {
+      watch_.AddPollFds(fds);
+    }
+  }
+
+  void Service() override {
+    if (!acquired_) return;
+    if (fd_ < 0) {
+      if (watch_.Due()) {
+        if (TryOpen()) watch_.Stop();
+        else WatchForDevice();
+      }
+      return;
+    }
+    pollfd p{fd_, 0, 0};
+    if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+      Lost(EIO);
+      return;
+    }
+    ReadModemInputs();
+  }
+
+  uint64_t NextTimerMicros() const override {
+    return acquired_ && fd_ < 0 ? watch_.NextTimerMicros() : UINT64_MAX;
+  }
+
+  std::string Status() const override {
+    std::string s = name_ + " " + text_;
+    if (!acquired_) return s + " closed";
+    if (fd_ < 0) return s + " not connected: " + (inUse_ ? "in use by another program" : reason_);
+    s += " " + FormatLineState(Effective().baud, settings_, outputs_) + " connected";
+    if (!settingsProblem_.empty()) s += " (" + settingsProblem_ + ")";
+    return s;
+  }
+
+  std::string Problem() const override {
+    if (inUse_) return path_ + " is in use by another program";
+    if (!reason_.empty()) return path_ + ": " + reason_;
+    if (!settingsProblem_.empty()) return path_ + ": " + settingsProblem_;
+    return "";
+  }
+
+  void EmergencyRelease() noexcept override {
+    int fd = fd_;
+    if (fd < 0) return;
+    fd_ = -1;
+    int dtr = TIOCM_DTR;
+    ioctl(fd, TIOCMBIC, &dtr);
+    tcsetattr(fd, TCSANOW, &original_);
+    ioctl(fd, TIOCNXCL);
+    close(fd);
+  }
+
+ private:
+  // The settings as the host line runs them: a fixed speed overrides.
+  LineSettings Effective() const {
+    LineSettings s = settings_;
+    if (fixedSpeed_ != 0) s.baud = fixedSpeed_;
+    return s;
+  }
+
+  void NotConnected(int err, std::string reason) {
+    lastError_ = err;
+    inUse_ = err == EBUSY || err == EWOULDBLOCK;
+    reason_ = inUse_ ? "" : std::move(reason);
+    if (err == ENOENT) lostWhileThere_ = false;  // its file will tell when it is back
+  }
+  void NotConnected(int err) { NotConnected(err, ErrorText(err)); }
+
+  bool TryOpen() {
+    int fd = open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+      NotConnected(errno);
+      return false;
+    }
+    // The lock first: TIOCEXCL belongs to the tty, not to this descriptor,
+    // and must not be laid on a device that another program holds.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+      close(fd);
+      NotConnected(EWOULDBLOCK);
+      return false;
+    }
+    termios original{};
+    if (tcgetattr(fd, &original) != 0) {
+      int err = errno;
+      close(fd);
+      NotConnected(err, err == ENOTTY ? "not a terminal device" : ErrorText(err));
+      return false;
+    }
+    ioctl(fd, TIOCEXCL);
+    struct stat st {};
+    if (fstat(fd, &st) == 0) pty_ = IsPtySlave(st.st_rdev);
+    fd_ = fd;
+    original_ = original;
+    inUse_ = false;
+    reason_.clear();
+    lastError_ = 0;
+    lostWhileThere_ = false;
+    modemLines_ = true;
+    applied_ = false;
+    ApplyLineSettings();
+    ApplyModemOutputs();
+    tcflush(fd_, TCIFLUSH);  // bytes from before the port was opened are not the program's
+    ReadModemInputs();
+    return true;
+  }
+
+  // Watches for the device; a timer as well where no file event will come
+  // (in use by another program, or lost while its file stayed).
+  void WatchForDevice() {
+    bool timer = inUse_ || lostWhileThere_;
+    if (watch_.Active() && timer == watchTimer_) return;
+    watchTimer_ = timer;
+    watch_.Start(path_, timer, retryMicros_);
+  }
+
+  void Lost(int err) {
+    CloseDevice();
+    inUse_ = false;
+    lastError_ = err;
+    reason_ = DeviceWentAway(err) ? "device went away" : ErrorText(err);
+    lostWhileThere_ = access(path_.c_str(), F_OK) == 0;
+    watch_.Stop();
+    WatchForDevice();
+  }
+
+  void CloseDevice() {
+    int dtr = TIOCM_DTR;
+    ioctl(fd_, TIOCMBIC, &dtr);  // fails on a device that is gone or has no modem lines
+    tcsetattr(fd_, TCSANOW, &original_);
+    ioctl(fd_, TIOCNXCL);
+    flock(fd_, LOCK_UN);
+    close(fd_);
+    fd_ = -1;
+    inputs_ = {};
+    settingsProblem_.clear();
+  }
+
+  void ApplyLineSettings() {
+    LineSettings e = Effective();
+    settingsProblem_ = ApplyRawLine(fd_, original_, e, e.baud, pty_);
+    applied_ = true;
+    appliedSettings_ = e;
+  }
+
+  void ApplyModemOutputs() {
+    if (!modemLines_) return;
+    int on = (outputs_.dtr ? TIOCM_DTR : 0) | (outputs_.rts ? TIOCM_RTS : 0);
+    int off = (TIOCM_DTR | TIOCM_RTS) & ~on;
+    if ((on && ioctl(fd_, TIOCMBIS, &on) != 0 && NoModemLines(errno)) ||
+        (off && ioctl(fd_, TIOCMBIC, &off) != 0 && NoModemLines(errno)))
+      modemLines_ = false;
+  }
+
+  void ReadModemInputs() {
+    int bits = 0;
+    if (!modemLines_) return;
+    if (ioctl(fd_, TIOCMGET, &bits) != 0) {
+      if (NoModemLines(errno)) modemLines_ = false;
+      return;
+    }
+    inputs_.cts = bits & TIOCM_CTS;
+    inputs_.dsr = bits & TIOCM_DSR;
+    inputs_.ri = bits & TIOCM_RI;
+    inputs_.dcd = bits & TIOCM_CD;
+  }
+
+  std::string name_;
+  std::string text_;
+  std::string path_;
+  uint32_t fixedSpeed_;
+  uint64_t retryMicros_;
+
+  bool acquired_ = false;
+  int fd_ = -1;
+  termios original_{};
+  bool pty_ = false;
+
+  LineSettings settings_;
+  bool applied_ = false;
+  LineSettings appliedSettings_;
+  std::string settingsProblem_;
+  ModemOutputs outputs_;
+  ModemInputs inputs_;
+  bool modemLines_ = true;
+
+  bool inUse_ = false;
+  int lastError_ = 0;
+  std::string reason_;
+  bool lostWhileThere_ = false;
+  DeviceWatch watch_;
+  bool watchTimer_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<LineBackend> CreateTtyLine(const LineMapping& mapping, uint64_t retryMicros) {
+  return std::make_unique<TtyLine>(mapping, retryMicros);
+}

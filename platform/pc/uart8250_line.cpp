@@ -1,0 +1,343 @@
+// The 8250's host side: the host line is held while the program uses the
+// port, gets the line format and modem lines, feeds received bytes into RBR
+// through a staging buffer and takes transmitted bytes; on lines without
+// hardware of their own (pty, loopback, tcp) the UART times both directions
+// at the programmed rate.
+//
+// The host is read in chunks, and only when the staging buffer is empty,
+// from UartsService: no port access makes a system call.
+//
+// Receive. Timed lines move one byte into RBR per character time; a byte
+// that completes while RBR still holds an unread one overruns it. Untimed
+// lines (timing off, or timed by hardware) move at most one byte per poll
+// point and only into an empty RBR, so a program that keeps up loses
+// nothing, however fast the host delivers; but when the receiver's
+// interrupt is not enabled, bytes pass through RBR as they come and overrun.
+// While the line is not held, what it brings is read and dropped: bytes
+// sent while the program has the port closed are lost, never delivered
+// later.
+//
+// Transmit. Untimed lines take a THR byte at once (what the host does not
+// take waits in a small output buffer); hardware-timed lines read busy while
+// more than kHostQueueLimit bytes wait in the host's output queue. Timed
+// lines hold the byte for one character time before it goes to the host.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/clock.h"
+#include "platform/host.h"
+#include "platform/pc/uart8250_model.h"
+#include "platform/scheduler.h"
+#include "platform/uart8250.h"
+
+namespace uart8250 {
+
+namespace {
+
+struct PortWiring {
+  uint16_t base;
+  int irq;
+};
+constexpr PortWiring kWiring[2] = {{0x3F8, 4}, {0x2F8, 3}};
+
+Uart uarts[2];
+bool lineTiming = true;
+
+bool Loopback(const Uart& u) { return u.mcr & kMcrLoop; }
+
+// The program uses the port: an interrupt enabled or a modem output on.
+bool WantsLine(const Uart& u) { return u.ier != 0 || (u.mcr & kMcrOutputs); }
+
+// Where the UART's data go: nowhere while the line is not held or the UART
+// is in loopback.
+LineBackend* DataLine(const Uart& u) { return (u.held && !Loopback(u)) ? u.backend : nullptr; }
+
+bool Timed(const Uart& u) {
+  if (!lineTiming || UartDivisor(u) == 0) return false;
+  if (Loopback(u)) return true;
+  return u.backend && !u.backend->TimedByHardware();
+}
+
+bool ReceiverInterruptEnabled(const Uart& u) { return (u.ier & kIerRdi) && (u.mcr & kMcrOut2); }
+
+ModemOutputs WantedOutputs(const Uart& u) {
+  if (Loopback(u)) return {};  // the chip holds its outputs inactive in loopback
+  return {(u.mcr & kMcrDtr) != 0, (u.mcr & kMcrRts) != 0};
+}
+
+size_t Staged(const Uart& u) { return u.stagingEnd - u.stagingNext; }
+void DropStaged(Uart& u) { u.stagingNext = u.stagingEnd = 0; }
+uint8_t TakeStaged(Uart& u) { return u.staging[u.stagingNext++]; }
+
+// Reads the next chunk from the host line into the (empty) staging buffer.
+bool Refill(Uart& u) {
+  DropStaged(u);
+  u.stagingEnd = std::min(u.backend->Read(u.staging, kStagingBytes), kStagingBytes);
+  return u.stagingEnd > 0;
+}
+
+void ApplySettingsNow(Uart& u) {
+  if (!u.backend || UartDivisor(u) == 0) return;
+  u.settingsApplied = UartLineSettings(u);
+  u.settingsValid = true;
+  u.backend->ApplySettings(u.settingsApplied);
+}
+
+// A freshly acquired (or newly connected) line gets everything again.
+void ApplyAllToLine(Uart& u) {
+  if (!u.backend) return;
+  u.backend->Acquire();
+  ApplySettingsNow(u);
+  u.backend->SetModemOutputs(u.outputsApplied);
+}
+
+void NoteHostQueue(Uart& u, LineBackend& line, uint64_t now) {
+  u.hostQueueBusy = line.TimedByHardware() && line.OutputQueued() > kHostQueueLimit;
+  u.hostQueueCheckedMicros = now;
+}
+
+// THR and the transmitter became empty: THRE interrupt, and the program may
+// go on with its next byte.
+void TransmitterDone(Uart& u) {
+  if (LineTransmitterBusy(u)) return;
+  u.thrIntPending = true;
+  UartUpdateIrq(u);
+  NoteActivity();
+}
+
+// The character leaves the transmitter.
+void HandToLine(Uart& u, uint8_t byte, uint64_t now) {
+  if (Loopback(u)) {
+    UartReceiveByte(u, byte);
+    return;
+  }
+  LineBackend* line = DataLine(u);
+  if (!line) return;  // nothing connected: the byte vanishes
+  if (u.outputCount == 0 && line->Write(&byte, 1) == 1) {
+    NoteHostQueue(u, *line, now);
+    return;
+  }
+  // A program that ignores THRE overruns the buffer; the newest byte is lost.
+  if (u.outputCount < kOutputBytes) u.output[u.outputCount++] = byte;
+}
+
+void RetryOutput(Uart& u, uint64_t now) {
+  LineBackend* line = DataLine(u);
+  if (!line) {
+    u.outputCount = 0;
+    return;
+  }
+  const size_t taken = std::min(line->Write(u.output, u.outputCount), u.outputCount);
+  if (taken == 0) return;
+  std::memmove(u.output, u.output + taken, u.outputCount - taken);
+  u.outputCount -= taken;
+  NoteHostQueue(u, *line, now);
+}
+
+// Before the host line is let go, what the transmitter holds goes out.
+void FlushTransmitter(Uart& u) {
+  const bool wasBusy = LineTransmitterBusy(u);
+  const uint64_t now = NowMicros();
+  if (u.outputCount) RetryOutput(u, now);
+  if (u.txInFlight) {
+    u.txInFlight = false;
+    HandToLine(u, u.txByte, now);
+  }
+  u.outputCount = 0;
+  u.hostQueueBusy = false;
+  if (wasBusy) TransmitterDone(u);
+}
+
+void AcquireLine(Uart& u) {
+  u.held = true;
+  u.outputsApplied = WantedOutputs(u);
+  ApplyAllToLine(u);
+}
+
+void ReleaseLine(Uart& u) {
+  FlushTransmitter(u);
+  DropStaged(u);
+  u.held = false;
+  if (u.backend) u.backend->Release();
+}
+
+void ServiceTransmit(Uart& u, uint64_t now) {
+  if (!LineTransmitterBusy(u)) return;
+  if (u.outputCount) RetryOutput(u, now);
+  if (u.txInFlight && (now >= u.txDueMicros || !Timed(u))) {
+    u.txInFlight = false;
+    HandToLine(u, u.txByte, now);
+  }
+  if (u.hostQueueBusy) {
+    LineBackend* line = DataLine(u);
+    if (line)
+      NoteHostQueue(u, *line, now);
+    else
+      u.hostQueueBusy = false;
+  }
+  TransmitterDone(u);
+}
+
+void ServiceTimedReceive(Uart& u, uint64_t now) {
+  const uint64_t characterMicros = UartCharacterMicros(u);
+  if (Staged(u) == 0) {
+    if (!Refill(u)) return;
+    u.rxDueMicros = now + characterMicros;
+  }
+  if (now < u.rxDueMicros) return;
+  const uint64_t completed = u.rxDueMicros;
+  UartReceiveByte(u, TakeStaged(u));
+  // Back-to-back characters keep the line's cadence. A service more than a
+  // character late gives the program a full character time for this byte,
+  // so host latency alone never overruns; only a program that does not
+  // read RBR in time does.
+  u.rxDueMicros = completed + characterMicros;
+  if (u.rxDueMicros <= now) u.rxDueMicros = now + characterMicros;
+  // Bytes already waiting at the host follow without a gap.
+  if (Staged(u) == 0) Refill(u);
+}
+
+void ServiceUntimedReceive(Uart& u, bool pollPoint) {
+  if (Staged(u) == 0 && !Refill(u)) return;
+  if (!ReceiverInterruptEnabled(u)) {
+    while (Staged(u)) UartReceiveByte(u, TakeStaged(u));
+    return;
+  }
+  if (pollPoint && !(u.lsr & kLsrDr)) UartReceiveByte(u, TakeStaged(u));
+}
+
+void ServiceReceive(Uart& u, uint64_t now, bool pollPoint) {
+  if (!u.backend) return;
+  if (!DataLine(u)) {
+    // Nobody listens (line not held, or loopback): what arrives is lost.
+    Refill(u);
+    DropStaged(u);
+    return;
+  }
+  if (Timed(u))
+    ServiceTimedReceive(u, now);
+  else
+    ServiceUntimedReceive(u, pollPoint);
+}
+
+}  // namespace
+
+void LineFormatChanged(Uart& u) {
+  // Divisor writes take effect when the program closes the divisor latch,
+  // so the half-written divisor between DLL and DLM never reaches the host.
+  if (!u.backend || (u.lcr & kLcrDlab) || UartDivisor(u) == 0) return;
+  if (u.settingsValid && UartLineSettings(u) == u.settingsApplied) return;
+  ApplySettingsNow(u);
+}
+
+void LineModemControlChanged(Uart& u) {
+  const bool want = WantsLine(u);
+  if (want && !u.held) {
+    AcquireLine(u);
+    return;
+  }
+  const ModemOutputs outputs = WantedOutputs(u);
+  if (!(outputs == u.outputsApplied)) {
+    u.outputsApplied = outputs;
+    if (u.backend) u.backend->SetModemOutputs(outputs);
+  }
+  if (!want && u.held) ReleaseLine(u);
+}
+
+void LineTransmit(Uart& u, uint8_t byte) {
+  u.lsrReadBusy = false;
+  u.thrIntPending = false;
+  UartUpdateIrq(u);
+  if (u.txInFlight) {
+    u.txByte = byte;  // THR written again before it moved on: overwritten, as on the chip
+    return;
+  }
+  if (Timed(u) && (Loopback(u) || DataLine(u))) {
+    u.txInFlight = true;
+    u.txByte = byte;
+    u.txDueMicros = NowMicros() + UartCharacterMicros(u);
+    return;
+  }
+  HandToLine(u, byte, NowMicros());
+  TransmitterDone(u);
+}
+
+bool LineTransmitterBusy(const Uart& u) { return u.txInFlight || u.outputCount > 0 || u.hostQueueBusy; }
+
+uint64_t LineTransmitterWakeMicros(const Uart& u) {
+  if (u.txInFlight) return u.txDueMicros;
+  return NowMicros() + kHostQueuePollMicros;  // the host's queue drains unseen
+}
+
+ModemInputs LineModemInputs(const Uart& u) {
+  if (Loopback(u)) {
+    // The chip's internal loop: RTS to CTS, DTR to DSR, OUT1 to RI, OUT2 to DCD.
+    return {(u.mcr & kMcrRts) != 0, (u.mcr & kMcrDtr) != 0, (u.mcr & kMcrOut1) != 0,
+            (u.mcr & kMcrOut2) != 0};
+  }
+  return u.backend ? u.backend->ModemStatus() : ModemInputs{};
+}
+
+}  // namespace uart8250
+
+using namespace uart8250;
+
+void UartsReset() {
+  for (int i = 0; i < 2; ++i) {
+    Uart& u = uarts[i];
+    // The previous host may be gone: its line is forgotten, not released.
+    // MachineReset wires the new host's lines with UartSetBackend.
+    u = Uart{};
+    u.base = kWiring[i].base;
+    u.irq = kWiring[i].irq;
+    UartPowerOn(u);
+    AttachPortDevice(u.base, static_cast<uint16_t>(u.base + 7), UartPortDevice(u));
+  }
+}
+
+void UartSetBackend(int index, LineBackend* backend) {
+  if (index < 0 || index > 1) return;
+  Uart& u = uarts[index];
+  if (u.backend == backend) return;
+  if (u.held && u.backend) {
+    FlushTransmitter(u);
+    u.backend->Release();
+  }
+  DropStaged(u);
+  u.backend = backend;
+  u.settingsValid = false;
+  if (u.held)
+    ApplyAllToLine(u);
+  else
+    ApplySettingsNow(u);  // remembered by the line until it is acquired
+  UartAdoptModemInputs(u);
+}
+
+void UartSetLineTiming(bool on) { lineTiming = on; }
+
+void UartsService(uint64_t nowMicros, bool pollPoint) {
+  for (Uart& u : uarts) {
+    ServiceTransmit(u, nowMicros);
+    UartRefreshModemInputs(u);
+    ServiceReceive(u, nowMicros, pollPoint);
+  }
+}
+
+uint64_t UartsNextEventMicros() {
+  uint64_t next = UINT64_MAX;
+  for (const Uart& u : uarts) {
+    if (u.txInFlight) next = std::min(next, u.txDueMicros);
+    if (u.hostQueueBusy) next = std::min(next, u.hostQueueCheckedMicros + kHostQueuePollMicros);
+    if (Staged(u) && DataLine(u) && Timed(u)) next = std::min(next, u.rxDueMicros);
+  }
+  return next;
+}
+
+unsigned UartsLineInterest() {
+  unsigned interest = 0;
+  for (int i = 0; i < 2; ++i) {
+    if (Staged(uarts[i]) == 0) interest |= LineInterest(i, kLineInput);
+    if (uarts[i].outputCount) interest |= LineInterest(i, kLineOutput);
+  }
+  return interest;
+}

@@ -1,0 +1,137 @@
+// Private to the 8250 model: the state of one UART and the functions that
+// the register file (uart8250_registers.cpp) and the host-line glue
+// (uart8250_line.cpp) share.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/line_backend.h"
+#include "platform/port_io.h"
+
+namespace uart8250 {
+
+// Register bits, by their datasheet names.
+constexpr uint8_t kIerRdi = 0x01;   // received data available
+constexpr uint8_t kIerThri = 0x02;  // transmitter holding register empty
+constexpr uint8_t kIerRlsi = 0x04;  // receiver line status
+constexpr uint8_t kIerMsi = 0x08;   // modem status
+constexpr uint8_t kIerMask = 0x0F;
+
+constexpr uint8_t kIirNoInt = 0x01;
+constexpr uint8_t kIirMsi = 0x00;
+constexpr uint8_t kIirThri = 0x02;
+constexpr uint8_t kIirRdi = 0x04;
+constexpr uint8_t kIirRlsi = 0x06;
+
+constexpr uint8_t kLcrWordLength = 0x03;  // data bits - 5
+constexpr uint8_t kLcrStop = 0x04;        // two stop bits (1.5 with 5 data bits)
+constexpr uint8_t kLcrParity = 0x08;      // parity enable
+constexpr uint8_t kLcrEvenParity = 0x10;
+constexpr uint8_t kLcrStickParity = 0x20;
+constexpr uint8_t kLcrDlab = 0x80;
+
+constexpr uint8_t kMcrDtr = 0x01;
+constexpr uint8_t kMcrRts = 0x02;
+constexpr uint8_t kMcrOut1 = 0x04;
+constexpr uint8_t kMcrOut2 = 0x08;  // gates the interrupt output to the IRQ line on the PC
+constexpr uint8_t kMcrLoop = 0x10;
+constexpr uint8_t kMcrMask = 0x1F;
+constexpr uint8_t kMcrOutputs = 0x0F;  // DTR, RTS, OUT1, OUT2
+
+constexpr uint8_t kLsrDr = 0x01;
+constexpr uint8_t kLsrOe = 0x02;
+constexpr uint8_t kLsrPe = 0x04;
+constexpr uint8_t kLsrFe = 0x08;
+constexpr uint8_t kLsrBi = 0x10;
+constexpr uint8_t kLsrThre = 0x20;
+constexpr uint8_t kLsrTemt = 0x40;
+constexpr uint8_t kLsrErrors = kLsrOe | kLsrPe | kLsrFe | kLsrBi;
+
+constexpr uint8_t kMsrDcts = 0x01;
+constexpr uint8_t kMsrDdsr = 0x02;
+constexpr uint8_t kMsrTeri = 0x04;
+constexpr uint8_t kMsrDdcd = 0x08;
+constexpr uint8_t kMsrDeltas = 0x0F;
+constexpr uint8_t kMsrCts = 0x10;
+constexpr uint8_t kMsrDsr = 0x20;
+constexpr uint8_t kMsrRi = 0x40;
+constexpr uint8_t kMsrDcd = 0x80;
+
+constexpr uint32_t kUartClockBaud = 115200;  // 1.8432 MHz / 16
+constexpr size_t kStagingBytes = 4096;       // host bytes read in one go
+constexpr size_t kOutputBytes = 16;          // bytes the host line did not take yet
+constexpr size_t kHostQueueLimit = 16;       // hardware-timed lines: busy above this
+constexpr uint64_t kHostQueuePollMicros = 1000;
+
+struct Uart {
+  uint16_t base = 0;
+  int irq = 0;
+
+  // Registers.
+  uint8_t rbr = 0;
+  uint8_t ier = 0;
+  uint8_t iir = kIirNoInt;  // recomputed by UartUpdateIrq
+  uint8_t lcr = 0;
+  uint8_t mcr = 0;
+  uint8_t lsr = 0;  // DR and the error bits; THRE and TEMT follow the transmitter
+  uint8_t msr = 0;
+  uint8_t scr = 0;
+  uint8_t dll = 0;
+  uint8_t dlm = 0;
+  bool thrIntPending = false;  // THRE interrupt, until IIR reports it or THR is written
+  bool lsrReadBusy = false;    // the last LSR read found the transmitter busy
+
+  // Host line.
+  LineBackend* backend = nullptr;
+  bool held = false;  // the program uses the port: the host line is acquired
+  bool settingsValid = false;
+  LineSettings settingsApplied;
+  ModemOutputs outputsApplied;
+
+  // Receive: bytes read from the host, waiting to enter RBR.
+  uint8_t staging[kStagingBytes];
+  size_t stagingNext = 0;
+  size_t stagingEnd = 0;
+  uint64_t rxDueMicros = 0;  // timed lines: when the next staged byte is complete
+
+  // Transmit.
+  bool txInFlight = false;  // timed lines: a byte is on the virtual wire
+  uint8_t txByte = 0;
+  uint64_t txDueMicros = 0;
+  uint8_t output[kOutputBytes];
+  size_t outputCount = 0;
+  bool hostQueueBusy = false;  // hardware-timed line with a full output queue
+  uint64_t hostQueueCheckedMicros = 0;  // when OutputQueued() was last asked
+};
+
+// Register file (uart8250_registers.cpp).
+PortDevice UartPortDevice(Uart& u);
+void UartPowerOn(Uart& u);
+uint8_t UartRead(Uart& u, uint16_t offset);
+void UartWrite(Uart& u, uint16_t offset, uint8_t value);
+// Recomputes IIR and drives the IRQ line. Called after every change of the
+// interrupt sources, IER or MCR.
+void UartUpdateIrq(Uart& u);
+// A character completes in the receiver: into RBR, overrunning an unread one.
+void UartReceiveByte(Uart& u, uint8_t byte);
+// Takes the modem inputs (host line, or MCR in loopback) into MSR with
+// delta bits against the last value seen.
+void UartRefreshModemInputs(Uart& u);
+// Takes the modem inputs as they are, without deltas: a newly wired line.
+void UartAdoptModemInputs(Uart& u);
+uint16_t UartDivisor(const Uart& u);
+// The line format that LCR and the divisor program.
+LineSettings UartLineSettings(const Uart& u);
+// One character on the line (start, data, parity, stop bits), rounded up.
+uint64_t UartCharacterMicros(const Uart& u);
+
+// Host-line glue (uart8250_line.cpp).
+void LineFormatChanged(Uart& u);       // after DLL, DLM or LCR writes
+void LineModemControlChanged(Uart& u);  // after IER or MCR writes
+void LineTransmit(Uart& u, uint8_t byte);
+bool LineTransmitterBusy(const Uart& u);
+// When the transmitter can next change, for a program waiting on it.
+uint64_t LineTransmitterWakeMicros(const Uart& u);
+ModemInputs LineModemInputs(const Uart& u);
+
+}  // namespace uart8250

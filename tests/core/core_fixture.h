@@ -1,0 +1,97 @@
+// Shared set-up for the program core's tests: a fresh headless PC, a fresh
+// program state, a scratch working folder for the capture file, and helpers
+// that read the screen. Screen positions in the helpers are 1-based
+// (column 1-80, row 1-25), as in the main screen's layout.
+#pragma once
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "core/capture_file.h"
+#include "core/main_loop.h"
+#include "core/program_state.h"
+#include "platform/headless_host.h"
+#include "platform/text_file.h"
+#include "platform/uart8250.h"
+#include "platform/video_memory.h"
+
+inline uint8_t CellChar(int column, int row) {
+  return VideoPeekByte(kColourSegment, static_cast<uint16_t>(((row - 1) * 80 + column - 1) * 2));
+}
+inline uint8_t CellAttr(int column, int row) {
+  return VideoPeekByte(kColourSegment, static_cast<uint16_t>(((row - 1) * 80 + column - 1) * 2 + 1));
+}
+// `count` characters of a screen row from `column` on.
+inline std::string ScreenText(int column, int row, int count) {
+  std::string text;
+  for (int c = column; c < column + count; ++c) text += static_cast<char>(CellChar(c, row));
+  return text;
+}
+// True when every cell of the run has attribute `attr`.
+inline bool RunHasAttr(int column, int row, int count, uint8_t attr) {
+  for (int c = column; c < column + count; ++c)
+    if (CellAttr(c, row) != attr) return false;
+  return true;
+}
+
+class CoreTest : public ::testing::Test {
+ protected:
+  HeadlessHost* host = nullptr;
+  MemoryLine* line = nullptr;
+
+  void SetUp() override {
+    ResetMachine();
+    previousFolder_ = std::filesystem::current_path();
+    char pattern[] = "/tmp/portlux-core-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    std::filesystem::current_path(folder_);
+  }
+
+  void TearDown() override {
+    if (FileIsOpen(State.CaptureFile)) CaptureClose();
+    std::filesystem::current_path(previousFolder_);
+    std::filesystem::remove_all(folder_);
+  }
+
+  // A fresh virtual PC (line timing off: each key test delivers one
+  // received byte) and a fresh program state.
+  void ResetMachine() {
+    if (FileIsOpen(State.CaptureFile)) CaptureClose();
+    host = &ResetHeadless();
+    line = &host->lines[0];
+    UartSetLineTiming(false);
+    State = ProgramState{};
+  }
+
+  // The program as the loop finds it: main screen drawn, line open.
+  void Enter() { EnterProgram(); }
+
+  // Passes of the main loop until `done` holds (at most `limit` passes).
+  bool RunUntil(const std::function<bool()>& done, int limit = 10000) {
+    for (int i = 0; i < limit && !done(); ++i) MainLoopPass();
+    return done();
+  }
+  // Passes until `count` more bytes were received and shown.
+  void Receive(const std::string& bytes) {
+    int16_t target = static_cast<int16_t>(State.InCount + static_cast<int>(bytes.size()));
+    line->Give(bytes);
+    ASSERT_TRUE(RunUntil([&] { return State.InCount == target; }));
+  }
+
+  std::string CaptureContents() const {
+    std::ifstream in(folder_ / kCaptureFileName, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::string Sent() const { return std::string(line->sent.begin(), line->sent.end()); }
+
+ private:
+  std::filesystem::path previousFolder_;
+  std::filesystem::path folder_;
+};

@@ -1,0 +1,163 @@
+// Received bytes: masks, capture, the two traffic areas, the In count.
+#include "core_fixture.h"
+#include "screen/console.h"
+
+namespace {
+
+class ReceivePathTest : public CoreTest {
+ protected:
+  void SetUp() override {
+    CoreTest::SetUp();
+    Enter();
+  }
+};
+
+struct MaskCase {
+  uint8_t andMask, orMask, xorMask;
+  uint8_t received, shown;
+  const char* hex;
+};
+
+// The masks apply in the order AND, OR, XOR, after the raw byte is
+// captured.
+TEST_F(ReceivePathTest, CapturesTheRawByteAndShowsTheMaskedOne) {
+  const MaskCase cases[] = {
+      {0x7F, 0x00, 0x00, 0xC1, 'A', "41 "},
+      {0xFF, 0x20, 0x00, 'A', 'a', "61 "},
+      {0xFF, 0x00, 0xFF, 0x0F, 0xF0, "F0 "},
+      {0x0F, 0x30, 0x01, 0xC5, '4', "34 "},  // ((C5 & 0F) | 30) ^ 01
+  };
+  State.CaptureOn = 1;
+  CaptureOpen();
+  std::string raw;
+  int column = 3;
+  int hexColumn = 3;
+  for (const MaskCase& c : cases) {
+    State.FilterAnd = c.andMask;
+    State.FilterOr = c.orMask;
+    State.FilterXor = c.xorMask;
+    Receive(std::string(1, static_cast<char>(c.received)));
+    raw += static_cast<char>(c.received);
+    EXPECT_EQ(CellChar(column, 2), c.shown) << c.hex;
+    EXPECT_EQ(CellAttr(column, 2), 0x0F) << c.hex;
+    EXPECT_EQ(ScreenText(hexColumn, 15, 3), c.hex);
+    EXPECT_TRUE(RunHasAttr(hexColumn, 15, 3, 0x0F)) << c.hex;
+    ++column;
+    hexColumn += 3;
+  }
+  CaptureClose();
+  EXPECT_EQ(CaptureContents(), raw);
+}
+
+TEST_F(ReceivePathTest, NothingIsCapturedWithGrabModeOff) {
+  CaptureOpen();
+  Receive("abc");
+  CaptureClose();
+  EXPECT_EQ(CaptureContents(), "");
+}
+
+struct ControlCase {
+  const char* what;
+  std::string received;
+  std::string asciiRow2;  // columns 3 on
+  std::string asciiRow3;
+  std::string hexRow;
+  int tones;  // bell starts
+};
+
+// CR, LF, BS and BEL act as controls in the ASCII area; in the hex area
+// every byte is two digits and a space.
+TEST_F(ReceivePathTest, ControlBytesActInTheAsciiArea) {
+  const ControlCase cases[] = {
+      {"LF keeps the column", "ab\nc", "ab ", "  c", "61 62 0A 63 ", 0},
+      {"CR returns to the left edge", "ab\rc", "cb ", "   ", "61 62 0D 63 ", 0},
+      {"BS at the left edge does nothing", "\bX", "X  ", "   ", "08 58 ", 0},
+      {"BS moves left without erasing", "ab\b", "ab ", "   ", "61 62 08 ", 0},
+      {"BS then a byte overwrites", "ab\bX", "aX ", "   ", "61 62 08 58 ", 0},
+      {"BEL beeps and leaves no glyph", "a\ab", "ab ", "   ", "61 07 62 ", 1},
+      {"TAB is a glyph", "\tb", "\tb ", "   ", "09 62 ", 0},
+      {"NUL is a glyph", std::string("\0b", 2), std::string("\0b ", 3), "   ", "00 62 ", 0},
+  };
+  for (const ControlCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetMachine();
+    Enter();
+    Receive(c.received);
+    EXPECT_EQ(ScreenText(3, 2, 3), c.asciiRow2);
+    EXPECT_EQ(ScreenText(3, 3, 3), c.asciiRow3);
+    EXPECT_EQ(ScreenText(3, 15, static_cast<int>(c.hexRow.size())), c.hexRow);
+    int starts = 0;
+    for (const ToneEvent& t : host->tones) starts += t.hz != 0;
+    EXPECT_EQ(starts, c.tones);
+  }
+}
+
+std::string HexOf(int value) {
+  const char* digits = "0123456789ABCDEF";
+  return {digits[(value >> 4) & 15], digits[value & 15], ' '};
+}
+
+// Byte i (from 1) of the run below is i itself.
+std::string HexLine(int first, int count) {
+  std::string text;
+  for (int i = first; i < first + count; ++i) text += HexOf(i);
+  return text;
+}
+
+TEST_F(ReceivePathTest, HexLinesHoldTwentyFiveBytesAndScrollAtTheBottom) {
+  std::string bytes;
+  for (int i = 1; i <= 251; ++i) bytes += static_cast<char>(i);
+
+  Receive(bytes.substr(0, 25));
+  EXPECT_EQ(ScreenText(3, 15, 75), HexLine(1, 25));
+  EXPECT_EQ(ScreenText(75, 15, 3), "19 ") << "the 25th byte ends at column 77";
+  EXPECT_EQ(CellChar(78, 15), 0xBA) << "the frame stays";
+
+  Receive(bytes.substr(25, 1));
+  EXPECT_EQ(ScreenText(3, 16, 3), "1A ") << "the 26th byte starts a new line";
+
+  // 250 bytes fill the ten rows; the line end after the last one scrolls
+  // the area by one row, and byte 251 starts the new bottom row.
+  Receive(bytes.substr(26));
+  EXPECT_EQ(ScreenText(3, 15, 75), HexLine(26, 25));
+  EXPECT_EQ(ScreenText(3, 23, 75), HexLine(226, 25));
+  EXPECT_EQ(ScreenText(3, 24, 75), HexOf(251) + std::string(72, ' '));
+  EXPECT_EQ(ScreenText(1, 14, 4), " \xC9\xCD\xCD") << "the frame above does not move";
+  EXPECT_EQ(ScreenText(1, 25, 4), " \xC8\xCD\xCD") << "nor the one below";
+}
+
+TEST_F(ReceivePathTest, EachAreaKeepsItsOwnCursor) {
+  Receive("ab\r\n");
+  EXPECT_EQ(State.HexCursor.column, 13);
+  EXPECT_EQ(State.HexCursor.row, 1);
+  EXPECT_EQ(CursorColumn(), 1);
+  EXPECT_EQ(CursorRow(), 2);
+  EXPECT_EQ(Console.top, 2) << "the ASCII area is active between passes";
+}
+
+struct CountCase {
+  int16_t before;
+  std::string field;  // from column 64 (In) or 74 (Out)
+};
+
+TEST_F(ReceivePathTest, InCountIsRightAlignedAndWraps) {
+  const CountCase cases[] = {
+      {0, "    1"},
+      {6, "    7"},
+      {9998, " 9999"},
+      {9999, "10000"},
+      {32766, "32767"},
+      {32767, "-32768"},  // one column wider than the field
+  };
+  for (const CountCase& c : cases) {
+    State.InCount = c.before;
+    Receive("x");
+    int width = static_cast<int>(c.field.size());
+    EXPECT_EQ(ScreenText(64, 13, width), c.field) << c.before;
+    EXPECT_TRUE(RunHasAttr(64, 13, width, 0x70)) << c.before;
+  }
+  EXPECT_EQ(State.InCount, -32768);
+  EXPECT_EQ(ScreenText(70, 13, 4), "Out:") << "the wide text stops before the Out label";
+}
+
+}  // namespace

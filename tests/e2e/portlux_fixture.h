@@ -1,0 +1,135 @@
+// A fresh `portlux` per test: its own working folder (no settings or macro
+// file), its own terminal, COM1 mapped to a pty the test holds and COM2 to
+// nothing.
+#pragma once
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/line_pty.h"
+#include "tests/e2e/vterm_session.h"
+
+// PC text colours.
+constexpr int kBlack = 0;
+constexpr int kLightGrey = 7;
+constexpr int kWhite = 15;
+
+constexpr const char* kStatusKeys = " Alt-H:Help   Alt-1 thru Alt-0:Macros   Esc:Exit   Echo:";
+// Screen columns of the status line's count fields (row 13).
+constexpr int kInColumn = 64;
+constexpr int kOutColumn = 74;
+
+struct RunOptions {
+  std::string com1;           // empty: the test's pty
+  std::string timing = "off"; // PORTLUX_LINE_TIMING; empty: unset (timing on)
+  int cols = 80;
+  int rows = 26;
+};
+
+class PortluxE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char templ[] = "/tmp/portlux-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    dir_ = templ;
+    ASSERT_TRUE(line_.Ok()) << "no pty for COM1";
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  testing::AssertionResult Start(const RunOptions& options = {}) {
+    std::vector<std::string> env = {
+        "TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin", "HOME=" + dir_,
+        "PORTLUX_COM1=" + (options.com1.empty() ? line_.SlavePath() : options.com1),
+        "PORTLUX_COM2=none"};
+    if (!options.timing.empty()) env.push_back("PORTLUX_LINE_TIMING=" + options.timing);
+    return term_.Start(PORTLUX_BINARY, env, dir_, options.cols, options.rows);
+  }
+
+  // The parameters dialog of the banner, each field confirmed with Enter.
+  testing::AssertionResult PassStartupDialog() {
+    static const char* const kPrompts[] = {
+        " Communications port number (1 or 2): ", " Baud rate (75-19200): ",
+        " Number of data bits (6, 7, 8): ",       " Data parity (O, E, N): ",
+        " Number of stop bits (1, 2): ",          " Intercharacter delay for macros/files:"};
+    int row = 13;
+    for (const char* prompt : kPrompts) {
+      testing::AssertionResult shown = term_.WaitForText(row++, 14, prompt);
+      if (!shown) return shown;
+      term_.Type("\r");
+    }
+    return term_.WaitForText(13, 1, kStatusKeys);
+  }
+
+  testing::AssertionResult StartToMainScreen(const RunOptions& options = {}) {
+    testing::AssertionResult started = Start(options);
+    if (!started) return started;
+    return PassStartupDialog();
+  }
+
+  // The program has taken COM1 (raw mode) and may be sent to.
+  testing::AssertionResult WaitForLineOpen() {
+    return term_.WaitFor([&] { return !(line_.Termios().c_lflag & ICANON); },
+                         "COM1 in raw mode");
+  }
+
+  // Everything the program sent on COM1 so far.
+  const std::string& LineReceived() {
+    line_.Drain(&received_);
+    return received_;
+  }
+  testing::AssertionResult WaitForLineBytes(const std::string& expected) {
+    testing::AssertionResult r = term_.WaitFor([&] { return LineReceived() == expected; },
+                                               Printable(expected) + " on COM1");
+    if (!r) r << "COM1 received " << Printable(received_);
+    return r;
+  }
+  static std::string Printable(const std::string& bytes) {
+    std::string out = "\"";
+    for (unsigned char c : bytes) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += (c >= 0x20 && c < 0x7F) ? std::string(1, static_cast<char>(c)) : std::string(hex);
+    }
+    return out + "\"";
+  }
+
+  testing::AssertionResult WaitForCount(int column, const char* text) {
+    return term_.WaitForText(13, column, text);
+  }
+
+  // The user's terminal is as it was before the program started.
+  void ExpectTerminalRestored() {
+    const termios& before = term_.InitialTermios();
+    const termios now = term_.CurrentTermios();
+    EXPECT_EQ(now.c_iflag, before.c_iflag);
+    EXPECT_EQ(now.c_oflag, before.c_oflag);
+    EXPECT_EQ(now.c_cflag, before.c_cflag);
+    EXPECT_EQ(now.c_lflag, before.c_lflag);
+    EXPECT_TRUE(now.c_lflag & ICANON);
+    EXPECT_TRUE(now.c_lflag & ECHO);
+    EXPECT_TRUE(now.c_lflag & ISIG);
+    EXPECT_FALSE(term_.AltScreen()) << "left in the alternate screen";
+    EXPECT_TRUE(term_.CursorVisible()) << "cursor left hidden";
+  }
+
+  // COM1 is free for others and has its own settings back.
+  void ExpectLineReleased() {
+    EXPECT_EQ(line_.ExclusiveFlag(), 0) << "COM1 still held with TIOCEXCL";
+    EXPECT_TRUE(line_.CanLock()) << "COM1 still locked with flock";
+    const termios& before = line_.InitialTermios();
+    const termios now = line_.Termios();
+    EXPECT_EQ(now.c_iflag, before.c_iflag) << "COM1's settings not restored";
+    EXPECT_EQ(now.c_oflag, before.c_oflag) << "COM1's settings not restored";
+    EXPECT_EQ(now.c_cflag, before.c_cflag) << "COM1's settings not restored";
+    EXPECT_EQ(now.c_lflag, before.c_lflag) << "COM1's settings not restored";
+  }
+
+  std::string dir_;
+  LinePty line_;
+  VtermSession term_;
+  std::string received_;
+};

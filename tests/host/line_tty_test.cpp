@@ -1,0 +1,297 @@
+// The tty backend, on the slave side of a pseudo-terminal that the test
+// holds: taking and giving back the device, the line format in termios,
+// bytes both ways, and a device that is missing, comes and goes.
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "platform/host/line_backends.h"
+#include "platform/host/line_factory.h"
+#include "platform/host/termios_speed.h"
+#include "platform/host/tty_termios.h"
+#include "tests/host/line_test_support.h"
+
+namespace {
+
+using line_test::ReadFd;
+using line_test::ReadLine;
+using line_test::ScratchFolder;
+using line_test::ServeUntil;
+
+// A pseudo-terminal whose slave plays the serial device.
+struct Pty {
+  int master = -1;
+  int slave = -1;
+  std::string path;
+
+  Pty() {
+    char name[128];
+    if (openpty(&master, &slave, name, nullptr, nullptr) == 0) path = name;
+    fcntl(master, F_SETFL, O_NONBLOCK);
+  }
+  ~Pty() { Close(); }
+  void Close() {
+    if (master >= 0) close(master);
+    if (slave >= 0) close(slave);
+    master = slave = -1;
+  }
+  termios Termios() const {
+    termios t{};
+    tcgetattr(master, &t);  // a master reports its slave's settings
+    return t;
+  }
+};
+
+bool Connected(const LineBackend& line) {
+  return line.Status().ends_with(" connected") || line.Status().find(" connected (") != std::string::npos;
+}
+
+class TtyLineTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(pty.path.empty());
+    // Settings a user's tty might have had, to be found again at the end.
+    termios t{};
+    tcgetattr(pty.slave, &t);
+    cfsetispeed(&t, B4800);
+    cfsetospeed(&t, B4800);
+    t.c_lflag |= ICANON | ECHO;
+    tcsetattr(pty.slave, TCSANOW, &t);
+  }
+  std::unique_ptr<LineBackend> Line(const std::string& mapping) {
+    return CreateLineBackend(0, mapping.c_str());
+  }
+  Pty pty;
+};
+
+TEST_F(TtyLineTest, TakesTheDeviceExclusivelyAndGivesItBackAsItWas) {
+  termios before = pty.Termios();
+  auto line = Line(pty.path);
+  line->ApplySettings({9600, 8, 'N', 1});
+  line->SetModemOutputs({true, false});
+  line->Acquire();
+  EXPECT_EQ(line->Problem(), "");
+  EXPECT_EQ(line->Status(), "COM1 " + pty.path + " 9600 8N1 DTR connected");
+
+  int exclusive = 0;
+  ASSERT_EQ(ioctl(pty.slave, TIOCGEXCL, &exclusive), 0);
+  EXPECT_EQ(exclusive, 1);
+  EXPECT_NE(flock(pty.slave, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(errno, EWOULDBLOCK);
+
+  line->Release();
+  ASSERT_EQ(ioctl(pty.slave, TIOCGEXCL, &exclusive), 0);
+  EXPECT_EQ(exclusive, 0);
+  EXPECT_EQ(flock(pty.slave, LOCK_EX | LOCK_NB), 0);
+  flock(pty.slave, LOCK_UN);
+  termios after = pty.Termios();
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(std::memcmp(after.c_cc, before.c_cc, sizeof after.c_cc), 0);
+  EXPECT_EQ(cfgetospeed(&after), B4800);
+  EXPECT_EQ(line->Status(), "COM1 " + pty.path + " closed");
+}
+
+TEST_F(TtyLineTest, ADeviceInUseIsNotTakenAndIsTriedAgainLater) {
+  int other = open(pty.path.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+
+  auto line = CreateTtyLine(ParseLineMapping(0, pty.path.c_str()), 30'000);
+  line->Acquire();
+  EXPECT_EQ(line->Problem(), pty.path + " is in use by another program");
+  EXPECT_EQ(line->Status(), "COM1 " + pty.path + " not connected: in use by another program");
+  int exclusive = 1;
+  ioctl(pty.slave, TIOCGEXCL, &exclusive);
+  EXPECT_EQ(exclusive, 0) << "exclusive mode laid on a device someone else holds";
+  EXPECT_LE(line->NextTimerMicros(), 30'000u);
+
+  close(other);
+  EXPECT_TRUE(ServeUntil(*line, [&] { return Connected(*line); }));
+  EXPECT_EQ(line->Problem(), "");
+}
+
+TEST_F(TtyLineTest, SettingsReachTheTermios) {
+  struct Case {
+    LineSettings settings;
+    speed_t code;  // B0: a speed without a B-constant
+    tcflag_t parityFlags;
+    bool twoStops;
+  };
+  // The pty driver itself always runs 8 bits without parity (it clears
+  // CSIZE and PARENB), so only the other bits can be seen through it; the
+  // full format is checked on the termios that is built, below.
+  const Case cases[] = {
+      {{1200, 8, 'N', 1}, B1200, 0, false},
+      {{9600, 7, 'E', 2}, B9600, 0, true},
+      {{2400, 8, 'O', 1}, B2400, PARODD, false},
+      {{19200, 7, 'M', 1}, B19200, PARODD | CMSPAR, false},
+      {{300, 8, 'S', 2}, B300, CMSPAR, true},
+      {{250000, 8, 'N', 1}, B0, 0, false},
+      {{28800, 8, 'N', 1}, B0, 0, false},
+  };
+  auto line = Line(pty.path);
+  line->Acquire();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings.baud);
+    line->ApplySettings(c.settings);
+    EXPECT_EQ(line->Problem(), "");
+    termios t = pty.Termios();
+    if (c.code != B0) {
+      EXPECT_EQ(cfgetospeed(&t), c.code);
+    }
+    EXPECT_EQ(ReadTermiosSpeed(pty.master), c.settings.baud);
+    EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_EQ(t.c_cflag & PARENB, 0u);
+    EXPECT_EQ(t.c_cflag & (PARODD | CMSPAR), c.parityFlags);
+    EXPECT_EQ((t.c_cflag & CSTOPB) != 0, c.twoStops);
+    EXPECT_EQ(t.c_cflag & (CLOCAL | CREAD | CRTSCTS), static_cast<tcflag_t>(CLOCAL | CREAD));
+    EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG), 0u);
+    EXPECT_EQ(t.c_iflag & (IXON | IXOFF | ICRNL), 0u);
+    EXPECT_EQ(t.c_oflag & OPOST, 0u);
+    EXPECT_EQ(t.c_cc[VMIN], 0);
+    EXPECT_EQ(t.c_cc[VTIME], 0);
+  }
+}
+
+TEST(TtyTermios, RawLineTermiosHoldsTheCharacterFormat) {
+  struct Case {
+    LineSettings settings;
+    tcflag_t flags;
+  };
+  const Case cases[] = {
+      {{1200, 5, 'N', 1}, CS5},
+      {{1200, 6, 'O', 1}, CS6 | PARENB | PARODD},
+      {{1200, 7, 'E', 2}, CS7 | PARENB | CSTOPB},
+      {{1200, 8, 'M', 1}, CS8 | PARENB | PARODD | CMSPAR},
+      {{1200, 8, 'S', 2}, CS8 | PARENB | CMSPAR | CSTOPB},
+  };
+  termios cooked{};
+  cooked.c_cflag = CS8 | PARENB | CRTSCTS | HUPCL;
+  cooked.c_iflag = ICRNL | IXON;
+  cooked.c_lflag = ICANON | ECHO | ISIG;
+  cooked.c_oflag = OPOST | ONLCR;
+  for (const Case& c : cases) {
+    termios t = RawLineTermios(cooked, c.settings);
+    EXPECT_EQ(t.c_cflag & (CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS), c.flags)
+        << FormatCharacterFormat(c.settings);
+    EXPECT_EQ(t.c_cflag & HUPCL, static_cast<tcflag_t>(HUPCL)) << "a flag it has no business with";
+  }
+}
+
+TEST_F(TtyLineTest, AFixedSpeedHoldsWhateverTheProgramSets) {
+  auto line = Line(pty.path + ",115200");
+  line->Acquire();
+  line->ApplySettings({1200, 7, 'O', 2});
+  termios t = pty.Termios();
+  EXPECT_EQ(cfgetospeed(&t), B115200);
+  EXPECT_EQ(t.c_cflag & (PARODD | CSTOPB), static_cast<tcflag_t>(PARODD | CSTOPB));
+  EXPECT_EQ(line->Status(), "COM1 " + pty.path + ",115200 115200 7O2 connected");
+}
+
+TEST_F(TtyLineTest, BytesGoBothWaysAndOldInputIsDropped) {
+  ASSERT_EQ(write(pty.master, "stale", 5), 5);
+  auto line = Line(pty.path);
+  line->Acquire();
+  ASSERT_EQ(ReadLine(*line, 1, 50), "") << "bytes from before the port was open";
+
+  ASSERT_EQ(write(pty.master, "hello", 5), 5);
+  EXPECT_EQ(ReadLine(*line, 5), "hello");
+  EXPECT_EQ(line->Write(reinterpret_cast<const uint8_t*>("world"), 5), 5u);
+  EXPECT_EQ(ReadFd(pty.master, 5), "world");
+  EXPECT_EQ(line->OutputQueued(), 0u);
+}
+
+TEST_F(TtyLineTest, APtySlaveHasNoModemLinesAndIsNotTimedByHardware) {
+  auto line = Line(pty.path);
+  EXPECT_FALSE(line->TimedByHardware());
+  line->Acquire();
+  line->SetModemOutputs({true, true});
+  line->Service();
+  line->SetModemOutputs({false, true});
+  line->Service();
+  EXPECT_EQ(line->ModemStatus(), ModemInputs{});
+  EXPECT_EQ(line->Problem(), "");
+  EXPECT_EQ(line->Status(), "COM1 " + pty.path + " 1200 8N1 RTS connected");
+  EXPECT_FALSE(line->TimedByHardware());
+}
+
+TEST(TtyLineOpen, ADeviceThatCannotBeOpenedSaysWhy) {
+  ScratchFolder folder;
+  std::string plain = folder / "plain";
+  ASSERT_EQ(close(open(plain.c_str(), O_CREAT | O_WRONLY, 0600)), 0);
+  struct Case {
+    std::string path;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {folder / "missing", folder / "missing" + ": No such file or directory"},
+      {plain, plain + ": not a terminal device"},
+  };
+  for (const Case& c : cases) {
+    auto line = CreateLineBackend(1, c.path.c_str());
+    line->Acquire();
+    EXPECT_EQ(line->Problem(), c.problem);
+    EXPECT_TRUE(line->Status().starts_with("COM2 " + c.path + " not connected: "));
+    EXPECT_EQ(line->Read(nullptr, 0), 0u);
+    uint8_t byte = 'x';
+    EXPECT_EQ(line->Write(&byte, 1), 1u) << "nothing connected takes what is sent";
+    EXPECT_EQ(line->ModemStatus(), ModemInputs{});
+  }
+}
+
+// The device's folder is watched while it is missing; the line comes up
+// with the current settings as soon as the device appears, and goes down
+// (and up again) with it.
+TEST_F(TtyLineTest, AMissingDeviceComesUpWhenItAppearsAndAgainAfterItWentAway) {
+  ScratchFolder folder;
+  std::string port = folder / "ttyTEST";
+  auto line = Line(port);
+  line->ApplySettings({1200, 8, 'N', 2});
+  line->Acquire();
+  EXPECT_EQ(line->Problem(), port + ": No such file or directory");
+  EXPECT_EQ(line->NextTimerMicros(), UINT64_MAX) << "inotify serves: no timer";
+  std::vector<pollfd> fds;
+  line->AddPollFds(fds, true, false);
+  EXPECT_EQ(fds.size(), 1u);
+
+  ASSERT_EQ(symlink(pty.path.c_str(), port.c_str()), 0);
+  ASSERT_TRUE(ServeUntil(*line, [&] { return Connected(*line); }));
+  EXPECT_EQ(line->Problem(), "");
+  termios t = pty.Termios();
+  EXPECT_EQ(cfgetospeed(&t), B1200);
+  EXPECT_NE(t.c_cflag & CSTOPB, 0u);
+
+  pty.Close();  // unplugged
+  ASSERT_TRUE(ServeUntil(*line, [&] { return !Connected(*line); }));
+  EXPECT_EQ(line->Problem(), port + ": device went away");
+
+  Pty next;
+  std::string swap = port + ".new";
+  ASSERT_EQ(symlink(next.path.c_str(), swap.c_str()), 0);
+  ASSERT_EQ(rename(swap.c_str(), port.c_str()), 0);
+  line->ApplySettings({9600, 8, 'N', 1});
+  ASSERT_TRUE(ServeUntil(*line, [&] { return Connected(*line); }));
+  termios u{};
+  tcgetattr(next.master, &u);
+  EXPECT_EQ(cfgetospeed(&u), B9600);
+  ASSERT_EQ(write(next.master, "back", 4), 4);
+  EXPECT_EQ(ReadLine(*line, 4), "back");
+
+  line->Release();
+  fds.clear();
+  line->AddPollFds(fds, true, true);
+  EXPECT_TRUE(fds.empty()) << "a closed port watches nothing";
+}
+
+}  // namespace

@@ -1,0 +1,515 @@
+// The virtual 8250s on the headless host: registers, line format and modem
+// lines to the host line, interrupts through the 8259, receive and transmit
+// on timed and untimed lines, and the host line held while the port is used.
+#include "platform/uart8250.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+
+#include "platform/headless_host.h"
+#include "platform/interrupts.h"
+#include "platform/pic8259.h"
+#include "platform/port_io.h"
+
+void PrintTo(const LineSettings& s, std::ostream* os) {
+  *os << s.baud << ' ' << int(s.dataBits) << s.parity << int(s.stopBits);
+}
+void PrintTo(const ModemOutputs& m, std::ostream* os) { *os << "DTR " << m.dtr << " RTS " << m.rts; }
+
+namespace {
+
+constexpr uint16_t kCom1 = 0x3F8;
+constexpr uint16_t kCom2 = 0x2F8;
+enum : uint16_t { kRbr = 0, kIer = 1, kIir = 2, kLcr = 3, kMcr = 4, kLsr = 5, kMsr = 6, kScr = 7 };
+constexpr uint8_t kDr = 0x01, kOe = 0x02, kThre = 0x20, kTemt = 0x40;
+
+// A line whose host side takes only `room` more bytes.
+class SlowLine : public MemoryLine {
+ public:
+  size_t room = 0;
+  size_t Write(const uint8_t* bytes, size_t count) override {
+    size_t n = std::min(room, count);
+    room -= n;
+    return MemoryLine::Write(bytes, n);
+  }
+};
+
+class UartTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Reset(); }
+
+  void Reset() {
+    host = &ResetHeadless();
+    DisableInterrupts();  // IRQs are watched at the 8259, not delivered
+    base = kCom1;
+  }
+
+  uint8_t In(uint16_t reg) { return PortIn(static_cast<uint16_t>(base + reg)); }
+  void Out(uint16_t reg, uint8_t value) { PortOut(static_cast<uint16_t>(base + reg), value); }
+
+  void Program(uint16_t divisor, uint8_t lcr) {
+    Out(kLcr, 0x80);
+    Out(kRbr, divisor & 0xFF);
+    Out(kIer, divisor >> 8);
+    Out(kLcr, lcr);
+  }
+  // The driver's open: received-data interrupt, OUT2, DTR and RTS.
+  void Open(uint8_t ier = 0x01, uint8_t mcr = 0x0B) {
+    Out(kIer, ier);
+    Out(kMcr, mcr);
+  }
+  void Service(bool pollPoint = true) { UartsService(host->now, pollPoint); }
+  bool DataReady() { return In(kLsr) & kDr; }
+  MemoryLine& Line() { return host->lines[base == kCom1 ? 0 : 1]; }
+
+  HeadlessHost* host = nullptr;
+  uint16_t base = kCom1;
+};
+
+TEST_F(UartTest, ResetValuesOfBothPorts) {
+  for (uint16_t port : {kCom1, kCom2}) {
+    SCOPED_TRACE(testing::Message() << "base " << std::hex << port);
+    Reset();
+    base = port;
+    EXPECT_EQ(In(kIer), 0x00);
+    EXPECT_EQ(In(kIir), 0x01);
+    EXPECT_EQ(In(kLcr), 0x00);
+    EXPECT_EQ(In(kMcr), 0x00);
+    EXPECT_EQ(In(kLsr), 0x60);
+    EXPECT_EQ(In(kMsr), 0x00);
+    Out(kLcr, 0x80);
+    EXPECT_EQ(In(kRbr), 0x00);  // DLL
+    EXPECT_EQ(In(kIer), 0x00);  // DLM
+    Out(kLcr, 0x03);
+    // No divisor yet: nothing to apply; the line is not held.
+    EXPECT_TRUE(Line().settingsApplied.empty());
+    EXPECT_TRUE(Line().modemApplied.empty());
+    EXPECT_FALSE(Line().acquired);
+  }
+}
+
+TEST_F(UartTest, ReadOnlyRegistersIgnoreWritesAndScratchKeepsItsValue) {
+  Out(kIir, 0xFF);
+  Out(kLsr, 0x00);
+  Out(kMsr, 0xFF);
+  Out(kScr, 0x5A);
+  EXPECT_EQ(In(kIir), 0x01);
+  EXPECT_EQ(In(kLsr), 0x60);
+  EXPECT_EQ(In(kMsr), 0x00);
+  EXPECT_EQ(In(kScr), 0x5A);
+}
+
+TEST_F(UartTest, DlabSwitchesOffsetsZeroAndOne) {
+  UartSetLineTiming(false);
+  Out(kLcr, 0x83);
+  Out(kRbr, 0x60);
+  Out(kIer, 0x01);
+  EXPECT_EQ(In(kRbr), 0x60);
+  EXPECT_EQ(In(kIer), 0x01);
+  EXPECT_TRUE(Line().sent.empty());  // the DLL write sent nothing
+  Out(kLcr, 0x03);
+  EXPECT_EQ(In(kIer), 0x00);
+  Out(kIer, 0xFF);
+  EXPECT_EQ(In(kIer), 0x0F);  // the 8250 has four interrupt enables
+  Out(kLcr, 0x83);
+  EXPECT_EQ(In(kRbr), 0x60);
+  EXPECT_EQ(In(kIer), 0x01);
+  Out(kLcr, 0x03);
+  EXPECT_EQ(In(kIer), 0x0F);
+}
+
+TEST_F(UartTest, LineControlAndDivisorGiveTheLineSettings) {
+  struct Case {
+    uint16_t divisor;
+    uint8_t lcr;
+    LineSettings expected;
+  };
+  const Case cases[] = {
+      {96, 0x23, {1200, 8, 'N', 1}},  // stick parity alone: no parity bit
+      {12, 0x1A, {9600, 7, 'E', 1}},
+      {6, 0x0F, {19200, 8, 'O', 2}},
+      {96, 0x03, {1200, 8, 'N', 1}},
+      {1047, 0x03, {110, 8, 'N', 1}},
+      {384, 0x2B, {300, 8, 'M', 1}},
+      {384, 0x3B, {300, 8, 'S', 1}},
+      {384, 0x33, {300, 8, 'N', 1}},  // stick and even without parity enable
+      {11520, 0x04, {10, 5, 'N', 2}},
+      {3, 0x01, {38400, 6, 'N', 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "divisor " << c.divisor << " LCR " << std::hex << int(c.lcr));
+    Reset();
+    Program(c.divisor, c.lcr);
+    ASSERT_EQ(Line().settingsApplied.size(), 1u);
+    EXPECT_EQ(Line().settingsApplied.back(), c.expected);
+  }
+}
+
+TEST_F(UartTest, SettingsReachTheLineOnlyWhenTheyChange) {
+  Program(96, 0x03);
+  Program(96, 0x03);
+  Out(kLcr, 0x43);  // break bit: no format change
+  EXPECT_EQ(Line().settingsApplied.size(), 1u);
+  // 1200 to 110 baud: DLL then DLM; the half-written divisor never applies.
+  Program(1047, 0x03);
+  ASSERT_EQ(Line().settingsApplied.size(), 2u);
+  EXPECT_EQ(Line().settingsApplied[1], (LineSettings{110, 8, 'N', 1}));
+}
+
+TEST_F(UartTest, ModemControlDrivesTheHostModemLines) {
+  struct Step {
+    uint8_t mcr;
+    bool acquired;
+    size_t modemCount;
+    ModemOutputs last;
+  };
+  const Step steps[] = {
+      {0x08, true, 1, {false, false}},  // OUT2 alone holds the line
+      {0x09, true, 2, {true, false}},
+      {0x0B, true, 3, {true, true}},
+      {0x0B, true, 3, {true, true}},  // unchanged: nothing sent
+      {0x0A, true, 4, {false, true}},
+      {0x1B, true, 5, {false, false}},  // loopback holds the outputs inactive
+      {0x0B, true, 6, {true, true}},
+      {0x00, false, 7, {false, false}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(testing::Message() << "MCR " << std::hex << int(s.mcr));
+    Out(kMcr, s.mcr);
+    EXPECT_EQ(In(kMcr), s.mcr);
+    EXPECT_EQ(Line().acquired, s.acquired);
+    ASSERT_EQ(Line().modemApplied.size(), s.modemCount);
+    EXPECT_EQ(Line().modemApplied.back(), s.last);
+  }
+}
+
+TEST_F(UartTest, LoopbackLoopsModemOutputsToModemInputs) {
+  struct Case {
+    uint8_t mcr;
+    uint8_t inputs;
+  };
+  const Case cases[] = {{0x11, 0x20}, {0x12, 0x10}, {0x14, 0x40}, {0x18, 0x80}, {0x1F, 0xF0}, {0x10, 0x00}};
+  Line().inputs = {true, true, true, true};  // the host's lines do not show in loopback
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "MCR " << std::hex << int(c.mcr));
+    Out(kMcr, c.mcr);
+    EXPECT_EQ(In(kMsr) & 0xF0, c.inputs);
+  }
+}
+
+TEST_F(UartTest, LoopbackTransmitsIntoTheReceiverOnly) {
+  Program(96, 0x03);
+  Open(0x01, 0x1B);
+  Line().Give("h");
+  Out(kRbr, 'y');
+  Service();
+  EXPECT_FALSE(DataReady());  // a character time on the loop too
+  host->now = UartsNextEventMicros();
+  Service();
+  EXPECT_TRUE(DataReady());
+  EXPECT_EQ(In(kRbr), 'y');
+  host->now += 100000;
+  Service();
+  EXPECT_FALSE(DataReady());  // the host line's byte never reaches the receiver
+  EXPECT_TRUE(Line().sent.empty());
+}
+
+TEST_F(UartTest, ModemStatusDeltas) {
+  struct Step {
+    ModemInputs inputs;  // cts, dsr, ri, dcd
+    uint8_t msr;
+  };
+  const Step steps[] = {
+      {{true, false, false, false}, 0x11},
+      {{true, true, false, false}, 0x32},
+      {{true, true, true, false}, 0x70},   // RI rising: no delta
+      {{true, true, false, false}, 0x34},  // RI trailing edge
+      {{false, false, false, true}, 0x8B},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(testing::Message() << "MSR " << std::hex << int(s.msr));
+    Line().inputs = s.inputs;
+    Service();
+    EXPECT_EQ(In(kMsr), s.msr);
+    EXPECT_EQ(In(kMsr), s.msr & 0xF0);  // deltas clear on read
+  }
+}
+
+TEST_F(UartTest, NewlyWiredLineGivesModemInputsWithoutDeltas) {
+  Line().inputs.dsr = true;
+  UartSetBackend(0, nullptr);
+  EXPECT_EQ(In(kMsr), 0x00);
+  UartSetBackend(0, &Line());
+  EXPECT_EQ(In(kMsr), 0x20);
+}
+
+TEST_F(UartTest, InterruptIdentificationInPriorityOrder) {
+  Program(96, 0x03);
+  Open(0x0F, 0x08);  // THRE is raised at once: THR is empty
+  Line().inputs.cts = true;
+  Line().Give("ab");
+  for (int i = 0; i < 3; ++i) {
+    Service();
+    if (UartsNextEventMicros() != UINT64_MAX) host->now = UartsNextEventMicros();
+  }
+  // "b" overran "a": line status, received data, and the modem delta wait.
+  EXPECT_EQ(In(kIir), 0x06);
+  EXPECT_EQ(In(kLsr) & (kDr | kOe), kDr | kOe);
+  EXPECT_EQ(In(kIir), 0x04);
+  EXPECT_EQ(In(kRbr), 'b');
+  EXPECT_EQ(In(kIir), 0x02);  // reading it clears the THRE interrupt
+  EXPECT_EQ(In(kIir), 0x00);
+  In(kMsr);
+  EXPECT_EQ(In(kIir), 0x01);
+}
+
+TEST_F(UartTest, ThreInterruptClearsOnIirReadAndReturnsAfterEachByte) {
+  UartSetLineTiming(false);
+  Open(0x02, 0x08);
+  EXPECT_EQ(PicIrr() & 0x10, 0x10);
+  PicAcknowledge(4);
+  EXPECT_EQ(In(kIir), 0x02);
+  EXPECT_EQ(In(kIir), 0x01);
+  Out(kRbr, 'a');
+  // The THR write dropped the request and the empty THR raised it again: a
+  // new edge, so the 8259 latches it.
+  EXPECT_EQ(PicIrr() & 0x10, 0x10);
+  EXPECT_EQ(In(kIir), 0x02);
+}
+
+TEST_F(UartTest, IrqReachesThe8259OnlyWithOut2) {
+  struct Case {
+    uint16_t base;
+    uint8_t irqBit;
+  };
+  const Case cases[] = {{kCom1, 0x10}, {kCom2, 0x08}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "base " << std::hex << c.base);
+    Reset();
+    base = c.base;
+    UartSetLineTiming(false);
+    Open(0x01, 0x01);
+    Line().Give("x");
+    Service();
+    EXPECT_EQ(In(kIir), 0x04);
+    EXPECT_EQ(PicIrr() & c.irqBit, 0);
+    Out(kMcr, 0x09);
+    EXPECT_EQ(PicIrr() & c.irqBit, c.irqBit);
+    EXPECT_EQ(In(kRbr), 'x');
+    EXPECT_EQ(In(kIir), 0x01);
+    EXPECT_EQ(PicIrr() & c.irqBit, 0);  // the request went away with the data
+  }
+}
+
+TEST_F(UartTest, TimedLineOverrunsAnUnreadByte) {
+  Program(96, 0x03);
+  Open();
+  Line().Give("AB");
+  Service();
+  EXPECT_FALSE(DataReady());
+  host->now = UartsNextEventMicros();
+  Service();
+  EXPECT_EQ(In(kLsr) & (kDr | kOe), kDr);
+  host->now = UartsNextEventMicros();
+  Service();
+  EXPECT_EQ(In(kLsr) & (kDr | kOe), kDr | kOe);
+  EXPECT_EQ(In(kRbr), 'B');
+  EXPECT_EQ(In(kLsr) & (kDr | kOe), 0);
+  EXPECT_EQ(UartsNextEventMicros(), UINT64_MAX);  // idle with a line: no wakeups
+}
+
+TEST_F(UartTest, UntimedLineWaitsForTheProgramAndLosesNothing) {
+  struct Case {
+    const char* what;
+    bool timing;
+    bool timedByHardware;
+  };
+  const Case cases[] = {{"timing off", false, false}, {"timed by hardware", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    UartSetLineTiming(c.timing);
+    Line().timedByHardware = c.timedByHardware;
+    Program(96, 0x03);
+    Open();
+    Line().Give("ABC");
+    for (int i = 0; i < 3; ++i) Service();
+    EXPECT_EQ(In(kLsr) & (kDr | kOe), kDr);
+    EXPECT_EQ(In(kRbr), 'A');
+    Service(false);
+    EXPECT_FALSE(DataReady());  // only poll points deliver
+    for (char expected : std::string("BC")) {
+      Service();
+      EXPECT_EQ(In(kLsr) & (kDr | kOe), kDr);
+      EXPECT_EQ(In(kRbr), expected);
+    }
+    EXPECT_EQ(UartsNextEventMicros(), UINT64_MAX);
+  }
+}
+
+TEST_F(UartTest, UntimedLineOverrunsWhileTheReceiverInterruptIsOff) {
+  struct Case {
+    const char* what;
+    uint8_t ier;
+    uint8_t mcr;
+  };
+  const Case cases[] = {{"IER off", 0x00, 0x09}, {"OUT2 off", 0x01, 0x01}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    UartSetLineTiming(false);
+    Open(c.ier, c.mcr);
+    Line().Give("XYZ");
+    Service(false);
+    EXPECT_EQ(In(kLsr) & (kDr | kOe), kDr | kOe);
+    EXPECT_EQ(In(kRbr), 'Z');
+    Out(kIer, 0x01);
+    Out(kMcr, 0x09);
+    Service();
+    EXPECT_FALSE(DataReady());
+  }
+}
+
+TEST_F(UartTest, BytesArrivingWhileThePortIsClosedAreLost) {
+  UartSetLineTiming(false);
+  Line().Give("lost");
+  Service();
+  EXPECT_TRUE(Line().incoming.empty());
+  Open();
+  Line().Give("abc");
+  Service();
+  EXPECT_TRUE(DataReady());
+  // Closed with "bc" still staged: they go with the line.
+  Out(kIer, 0x00);
+  Out(kMcr, 0x00);
+  Open();
+  In(kRbr);
+  for (int i = 0; i < 5; ++i) Service();
+  EXPECT_FALSE(DataReady());
+}
+
+TEST_F(UartTest, LineIsHeldWhileThePortIsInUse) {
+  struct Step {
+    uint16_t reg;
+    uint8_t value;
+    bool acquired;
+  };
+  const Step steps[] = {
+      {kIer, 0x01, true}, {kIer, 0x00, false}, {kMcr, 0x04, true},
+      {kMcr, 0x10, false}, {kMcr, 0x08, true},  {kMcr, 0x00, false},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(testing::Message() << "reg " << s.reg << " value " << std::hex << int(s.value));
+    Out(s.reg, s.value);
+    EXPECT_EQ(Line().acquired, s.acquired);
+  }
+  EXPECT_EQ(Line().acquireCount, 3);
+  EXPECT_EQ(Line().releaseCount, 3);
+}
+
+TEST_F(UartTest, AcquireAppliesTheSettingsAndModemLinesAgain) {
+  Program(96, 0x03);
+  ASSERT_EQ(Line().settingsApplied.size(), 1u);
+  size_t modem = Line().modemApplied.size();
+  Open(0x01, 0x08);
+  ASSERT_EQ(Line().settingsApplied.size(), 2u);
+  EXPECT_EQ(Line().settingsApplied[1], (LineSettings{1200, 8, 'N', 1}));
+  ASSERT_EQ(Line().modemApplied.size(), modem + 1);
+  EXPECT_EQ(Line().modemApplied.back(), (ModemOutputs{false, false}));
+}
+
+TEST_F(UartTest, CharacterTimeFollowsTheLineFormat) {
+  struct Case {
+    uint16_t divisor;
+    uint8_t lcr;
+    double bits;  // start + data + parity + stop
+  };
+  const Case cases[] = {
+      {96, 0x03, 10},     // 1200 8N1: 10/1200 s
+      {12, 0x1A, 10},     // 9600 7E1
+      {6, 0x0F, 12},      // 19200 8O2
+      {1047, 0x07, 11},   // 110 8N2
+      {384, 0x04, 7.5},   // 300 5N1.5
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "divisor " << c.divisor << " LCR " << std::hex << int(c.lcr));
+    Reset();
+    Program(c.divisor, c.lcr);
+    Open();
+    const double expected = 1e6 * c.bits * c.divisor / 115200;
+    Line().Give("x");
+    Service();
+    const uint64_t due = UartsNextEventMicros();
+    EXPECT_NEAR(double(due), expected, 1.0);
+    host->now = due - 1;
+    Service();
+    EXPECT_FALSE(DataReady());
+    host->now = due;
+    Service();
+    EXPECT_TRUE(DataReady());
+  }
+}
+
+TEST_F(UartTest, WaitingOnATimedTransmitterSleepsTheCharacterTime) {
+  Program(96, 0x03);
+  Open();
+  host->now = 5000;
+  Out(kRbr, 'y');
+  EXPECT_TRUE(Line().sent.empty());
+  EXPECT_EQ(In(kLsr) & (kThre | kTemt), 0);
+  int busyReads = 1;
+  while (!(In(kLsr) & kThre) && busyReads < 10) ++busyReads;
+  EXPECT_EQ(busyReads, 1);  // the second read slept and found it done
+  EXPECT_NEAR(double(host->now - 5000), 1e6 * 10 / 1200, 1.0);
+  EXPECT_EQ(host->sleptMicros, host->now - 5000);
+  EXPECT_EQ(Line().sent, std::vector<uint8_t>{'y'});
+}
+
+TEST_F(UartTest, HardwareTimedLineIsBusyWhileTheHostQueueIsLong) {
+  Line().timedByHardware = true;
+  Line().outputQueued = 17;
+  Program(96, 0x03);
+  Open();
+  Out(kRbr, 'z');
+  EXPECT_EQ(Line().sent, std::vector<uint8_t>{'z'});  // to the host at once
+  EXPECT_EQ(In(kLsr) & kThre, 0);
+  EXPECT_EQ(In(kLsr) & kThre, 0);  // slept a short while
+  EXPECT_EQ(host->now, 1000u);
+  Line().outputQueued = 16;
+  EXPECT_EQ(In(kLsr) & kThre, kThre);
+  EXPECT_EQ(host->now, 2000u);
+}
+
+TEST_F(UartTest, BytesTheHostDoesNotTakeWaitAndAreRetried) {
+  SlowLine slow;
+  UartSetBackend(0, &slow);
+  UartSetLineTiming(false);
+  Open();
+  Out(kRbr, 'a');
+  EXPECT_TRUE(slow.sent.empty());
+  EXPECT_EQ(In(kLsr) & kThre, 0);
+  EXPECT_TRUE(UartsLineInterest() & LineInterest(0, kLineOutput));
+  slow.room = 1;
+  Service(false);
+  EXPECT_EQ(slow.sent, std::vector<uint8_t>{'a'});
+  EXPECT_EQ(In(kLsr) & kThre, kThre);
+  EXPECT_FALSE(UartsLineInterest() & LineInterest(0, kLineOutput));
+  UartSetBackend(0, nullptr);
+}
+
+TEST_F(UartTest, NothingConnected) {
+  UartSetBackend(0, nullptr);
+  Program(96, 0x03);
+  Open();
+  Out(kRbr, 'a');
+  EXPECT_EQ(In(kLsr), 0x60);
+  Service();
+  EXPECT_EQ(In(kMsr), 0x00);
+  EXPECT_EQ(UartsNextEventMicros(), UINT64_MAX);
+  EXPECT_TRUE(Line().sent.empty());
+}
+
+}  // namespace
