@@ -17,7 +17,7 @@ void ServeReceive(uint16_t base, RxRing& ring) {
     // byte; storing it would make WriteIndex meet ReadIndex and the ring
     // would read as empty, losing everything in it. RBR is read either way
     // so the UART is served.
-    if (ring.Open) {
+    if (ring.Open && next != ring.ReadIndex) {
       ring.Buffer[ring.WriteIndex - 1] = byte;
       ring.WriteIndex = next;
     }

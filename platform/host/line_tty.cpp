@@ -138,8 +138,10 @@ class TtyLine : public LineBackend {
     std::string s = name_ + " " + text_;
     if (!acquired_) return s + " closed";
     if (fd_ < 0) return s + " not connected: " + (inUse_ ? "in use by another program" : reason_);
-    s += " " + FormatLineState(Effective().baud, settings_, outputs_) + " connected";
-    if (!settingsProblem_.empty()) s += " (" + settingsProblem_ + ")";
+    s += ' ';
+    s += FormatLineState(Effective().baud, settings_, outputs_);
+    s += " connected";
+    if (!settingsProblem_.empty()) s.append(" (").append(settingsProblem_).append(")");
     return s;
   }
 

@@ -103,6 +103,16 @@ TEST(PtyLine, BytesSentWhileThePortIsClosedAreLost) {
   close(far);
 }
 
+TEST(PtyLine, TheCrashPathRemovesTheLink) {
+  ScratchFolder folder;
+  std::string link = folder / "com2";
+  auto line = CreateLineBackend(1, ("pty:" + link).c_str());
+  ASSERT_FALSE(LinkTarget(link).empty());
+  line->EmergencyRelease();
+  struct stat st {};
+  EXPECT_NE(lstat(link.c_str(), &st), 0);
+}
+
 TEST(PtyLine, ReplacesAnOldLinkButNeverAFile) {
   ScratchFolder folder;
   std::string link = folder / "com1";

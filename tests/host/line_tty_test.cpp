@@ -102,6 +102,18 @@ TEST_F(TtyLineTest, TakesTheDeviceExclusivelyAndGivesItBackAsItWas) {
   EXPECT_EQ(line->Status(), "COM1 " + pty.path + " closed");
 }
 
+TEST_F(TtyLineTest, TheCrashPathPutsTheSettingsBack) {
+  termios before = pty.Termios();
+  auto line = Line(pty.path);
+  line->Acquire();
+  line->ApplySettings({57600, 8, 'N', 1});
+  line->EmergencyRelease();
+  termios after = pty.Termios();
+  EXPECT_EQ(cfgetospeed(&after), B4800);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(flock(pty.slave, LOCK_EX | LOCK_NB), 0) << "the device is still held";
+}
+
 TEST_F(TtyLineTest, ADeviceInUseIsNotTakenAndIsTriedAgainLater) {
   int other = open(pty.path.c_str(), O_RDWR | O_NOCTTY);
   ASSERT_GE(other, 0);
@@ -200,6 +212,9 @@ TEST_F(TtyLineTest, AFixedSpeedHoldsWhateverTheProgramSets) {
 }
 
 TEST_F(TtyLineTest, BytesGoBothWaysAndOldInputIsDropped) {
+  termios quiet = pty.Termios();
+  quiet.c_lflag &= ~ECHO;  // else the slave echoes the stale bytes to the master
+  tcsetattr(pty.slave, TCSANOW, &quiet);
   ASSERT_EQ(write(pty.master, "stale", 5), 5);
   auto line = Line(pty.path);
   line->Acquire();

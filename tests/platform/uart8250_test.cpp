@@ -271,11 +271,14 @@ TEST_F(UartTest, ThreInterruptClearsOnIirReadAndReturnsAfterEachByte) {
   Open(0x02, 0x08);
   EXPECT_EQ(PicIrr() & 0x10, 0x10);
   PicAcknowledge(4);
-  EXPECT_EQ(In(kIir), 0x02);
-  EXPECT_EQ(In(kIir), 0x01);
   Out(kRbr, 'a');
   // The THR write dropped the request and the empty THR raised it again: a
   // new edge, so the 8259 latches it.
+  EXPECT_EQ(PicIrr() & 0x10, 0x10);
+  PicAcknowledge(4);
+  EXPECT_EQ(In(kIir), 0x02);
+  EXPECT_EQ(In(kIir), 0x01);
+  Out(kRbr, 'b');
   EXPECT_EQ(PicIrr() & 0x10, 0x10);
   EXPECT_EQ(In(kIir), 0x02);
 }

@@ -18,7 +18,8 @@ struct LineCase {
 // Out-of-range values act as 300 baud, 8 data bits, 1 stop bit.
 const LineCase kLineCases[] = {
     {1200, 1, 8, 0, 0x60, 0x00, 0x23},
-    {110, 1, 8, 0, 0x17, 0x04, 0x23},  // 1047, truncated, not 1048
+    {110, 1, 8, 0, 0x17, 0x04, 0x23},    // 1047, truncated, not 1048
+    {134.5, 1, 8, 0, 0x58, 0x03, 0x23},  // 856.5 truncated to 856
     {19200, 1, 8, 0, 0x06, 0x00, 0x23},
     {10, 1, 8, 0, 0x00, 0x2D, 0x23},  // 11520
     {9, 1, 8, 0, 0x80, 0x01, 0x23},
@@ -86,8 +87,7 @@ TEST_F(SerialTest, ByteArrivingWhileDivisorLatchIsOpenIsKept) {
     if (a.isWrite && a.port == 0x3FB) latchOpen = (a.value & 0x80) != 0;
     EXPECT_FALSE(latchOpen && !a.isWrite && a.port == 0x3F8) << "RBR read with DLAB set";
   }
-  ASSERT_TRUE(CharReady(0));
-  EXPECT_EQ(ReadChar(0), 'Q');
+  EXPECT_EQ(TakeReady(0), "Q");
   EXPECT_EQ(host->lines[0].settingsApplied.back().baud, 9600u);
 }
 

@@ -23,11 +23,7 @@ TEST_F(ReceiveTest, BytesArriveInOrderOnEitherPort) {
     OpenLine(port);
     EXPECT_FALSE(CharReady(port));
     Receive(port, std::string("A\x00\xFF", 3));
-    ASSERT_TRUE(CharReady(port));
-    EXPECT_EQ(ReadChar(port), 'A');
-    EXPECT_EQ(ReadChar(port), 0x00);
-    EXPECT_EQ(ReadChar(port), 0xFF);
-    EXPECT_FALSE(CharReady(port));
+    EXPECT_EQ(TakeReady(port), std::string("A\x00\xFF", 3));
     // ReadChar waits for a byte that has not come yet.
     host->lines[port].Give("z");
     EXPECT_EQ(ReadChar(port), 'z');
@@ -57,15 +53,17 @@ TEST_F(ReceiveTest, FullRingDropsTheNewByteAndKeepsTheRest) {
   EXPECT_EQ(PortIn(0x3FD) & 0x01, 0) << "RBR was not read";
   EXPECT_EQ(PicIsr(), 0) << "no end of interrupt";
 
+  ASSERT_TRUE(CharReady(0));
   EXPECT_EQ(ReadChar(0), static_cast<uint8_t>(held[0]));
   Receive(0, "Y");
   EXPECT_EQ(RxRings[0].WriteIndex, 1);
   EXPECT_EQ(RxRings[0].Buffer[4095], 'Y');
 
   std::string got;
-  for (size_t i = 1; i < held.size(); ++i) got.push_back(static_cast<char>(ReadChar(0)));
+  while (got.size() < held.size() - 1 && CharReady(0)) got.push_back(static_cast<char>(ReadChar(0)));
   EXPECT_EQ(got, held.substr(1));
   EXPECT_EQ(RxRings[0].ReadIndex, 4096);
+  ASSERT_TRUE(CharReady(0));
   EXPECT_EQ(ReadChar(0), 'Y');
   EXPECT_EQ(RxRings[0].ReadIndex, 1);
   EXPECT_FALSE(CharReady(0));
@@ -88,8 +86,7 @@ TEST_F(ReceiveTest, InterruptWithoutDataIsEndedAllTheSame) {
   EXPECT_FALSE(CharReady(0));
 
   Receive(0, "k");
-  ASSERT_TRUE(CharReady(0));
-  EXPECT_EQ(ReadChar(0), 'k');
+  EXPECT_EQ(TakeReady(0), "k");
 }
 
 }  // namespace

@@ -70,6 +70,13 @@ class SerialTest : public ::testing::Test {
     for (size_t i = 0; i < bytes.size(); ++i) WaitMillis(1);
   }
 
+  // Every byte the ring holds now, without waiting.
+  static std::string TakeReady(uint8_t port) {
+    std::string got;
+    while (CharReady(port)) got.push_back(static_cast<char>(ReadChar(port)));
+    return got;
+  }
+
   // The program's open sequence at 1200 baud, 8N1, DTR on.
   void OpenLine(uint8_t port) {
     OpenPort(port);

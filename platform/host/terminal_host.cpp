@@ -1,0 +1,213 @@
+// The real host: the user's terminal and the serial lines that
+// PORTLUX_COM1 and PORTLUX_COM2 map.
+//
+// Standard input is read here, byte for byte as the terminal sends it (the
+// scheduler hands the bytes to the key decoder); the screen is drawn by
+// TerminalScreen; signals are set up by terminal_signals. Every way out
+// (Exit, exit() from anywhere, a fatal signal) gives the lines and the
+// terminal back.
+#include "platform/terminal_host.h"
+
+#include <langinfo.h>
+#include <poll.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/bios_video.h"
+#include "platform/host/line_factory.h"
+#include "platform/host/terminal_screen.h"
+#include "platform/host/terminal_signals.h"
+#include "platform/keyboard.h"
+#include "platform/video_memory.h"
+
+namespace {
+
+class TerminalHost final : public Host {
+ public:
+  bool Start();
+  // Lines released, terminal as it was; only the first call does anything.
+  void Restore();
+
+  uint64_t NowMicros() override;
+  void Sleep(uint64_t deadline, bool wakeOnInput, unsigned lineInterest) override;
+  size_t ReadInput(uint8_t* buffer, size_t capacity) override;
+  void Present() override;
+  void Tone(uint16_t hz) override;
+  LineBackend& Line(int index) override { return *lines_[index & 1]; }
+  [[noreturn]] void Exit(int code, const char* report) override;
+
+ private:
+  std::string StatusText() const;
+  void AfterWake();
+  void TerminalGone();
+
+  TerminalScreen screen_;
+  std::unique_ptr<LineBackend> lines_[2];
+  termios original_{};
+  bool haveOriginal_ = false;
+  bool restored_ = false;
+  bool inputGone_ = false;  // standard input hung up: never polled again
+  uint16_t toneHz_ = 0;
+  std::vector<pollfd> fds_;
+};
+
+TerminalHost* running = nullptr;
+
+void RestoreAtExit() {
+  if (running) running->Restore();
+}
+
+// Text in a UTF-8 locale: ncursesw writes the code page's glyphs as UTF-8.
+void ChooseLocale() {
+  std::setlocale(LC_ALL, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+timespec ToTimespec(uint64_t micros) {
+  timespec ts;
+  ts.tv_sec = static_cast<time_t>(micros / 1'000'000);
+  ts.tv_nsec = static_cast<long>(micros % 1'000'000) * 1000;
+  return ts;
+}
+
+bool Hangup(short revents) { return (revents & (POLLHUP | POLLERR | POLLNVAL)) && !(revents & POLLIN); }
+
+bool TerminalHost::Start() {
+  ChooseLocale();
+  haveOriginal_ = tcgetattr(STDIN_FILENO, &original_) == 0;
+  InstallHostSignals();
+  lines_[0] = CreateLineBackend(0, std::getenv("PORTLUX_COM1"));
+  lines_[1] = CreateLineBackend(1, std::getenv("PORTLUX_COM2"));
+  std::string error;
+  if (!screen_.Open(error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return false;
+  }
+  const std::string& reset = screen_.ResetSequence();
+  SetCrashCleanup(lines_[0].get(), lines_[1].get(), haveOriginal_ ? &original_ : nullptr,
+                  reset.data(), reset.size());
+  running = this;
+  std::atexit(RestoreAtExit);
+  return true;
+}
+
+void TerminalHost::Restore() {
+  if (restored_) return;
+  restored_ = true;
+  for (auto& line : lines_)
+    if (line) line->Release();
+  screen_.Close();
+  if (haveOriginal_) tcsetattr(STDIN_FILENO, TCSADRAIN, &original_);
+  ClearCrashCleanup();
+}
+
+uint64_t TerminalHost::NowMicros() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1'000'000 + static_cast<uint64_t>(ts.tv_nsec) / 1000;
+}
+
+void TerminalHost::Sleep(uint64_t deadline, bool wakeOnInput, unsigned lineInterest) {
+  if (ResizeRequested()) Present();
+  const uint64_t now = NowMicros();
+  if (deadline <= now) return;
+  uint64_t wait = deadline == kNoDeadline ? UINT64_MAX : deadline - now;
+  fds_.clear();
+  if (wakeOnInput && !inputGone_) fds_.push_back({STDIN_FILENO, POLLIN, 0});
+  const size_t firstLineFd = fds_.size();
+  for (int i = 0; i < 2; ++i) {
+    lines_[i]->AddPollFds(fds_, (lineInterest & LineInterest(i, kLineInput)) != 0,
+                          (lineInterest & LineInterest(i, kLineOutput)) != 0);
+    uint64_t timer = lines_[i]->NextTimerMicros();
+    if (timer < wait) wait = timer;
+  }
+  timespec timeout = ToTimespec(wait);
+  // The wake-up signals are blocked everywhere but here: one that came
+  // since the last look ends this wait at once.
+  ppoll(fds_.data(), fds_.size(), wait == UINT64_MAX ? nullptr : &timeout, WaitSignalMask());
+  if (firstLineFd == 1 && Hangup(fds_[0].revents)) TerminalGone();
+  AfterWake();
+}
+
+void TerminalHost::AfterWake() {
+  for (auto& line : lines_) line->Service();
+  if (ResizeRequested()) Present();
+  else screen_.UpdateStatus(StatusText());
+}
+
+size_t TerminalHost::ReadInput(uint8_t* buffer, size_t capacity) {
+  if (inputGone_) return 0;
+  // A zero-timeout ppoll with the wake-up signals open: besides telling
+  // whether input waits, it lets a pending SIGINT/SIGTERM through while the
+  // program is too busy to sleep.
+  pollfd fd{STDIN_FILENO, POLLIN, 0};
+  const timespec zero{0, 0};
+  if (ppoll(&fd, 1, &zero, WaitSignalMask()) <= 0) return 0;
+  if (Hangup(fd.revents)) {
+    TerminalGone();
+    return 0;
+  }
+  if (!(fd.revents & POLLIN)) return 0;
+  ssize_t n = read(STDIN_FILENO, buffer, capacity);
+  if (n > 0) return static_cast<size_t>(n);
+  if (n == 0 || (errno != EAGAIN && errno != EINTR)) TerminalGone();
+  return 0;
+}
+
+// The terminal went away (its window closed): nothing can be typed any
+// more, so the program stops as on a break.
+void TerminalHost::TerminalGone() {
+  inputGone_ = true;
+  NoteBreakFromSignal();
+}
+
+void TerminalHost::Present() {
+  screen_.Present(VideoSegmentBase(ActiveVideoSegment()), BiosVideoMode() == 7, Cursor, StatusText());
+}
+
+void TerminalHost::Tone(uint16_t hz) {
+  if (hz != 0 && hz != toneHz_) screen_.Bell();
+  toneHz_ = hz;
+}
+
+std::string TerminalHost::StatusText() const {
+  return lines_[0]->Status() + "  |  " + lines_[1]->Status();
+}
+
+void TerminalHost::Exit(int code, const char* report) {
+  Restore();
+  if (report && *report) std::fprintf(stderr, "%s\n", report);
+  for (int i = 0; i < 2; ++i) {
+    const std::string problem = lines_[i]->Problem();
+    if (!problem.empty()) std::fprintf(stderr, "COM%d: %s\n", i + 1, problem.c_str());
+  }
+  std::fflush(stdout);
+  std::fflush(stderr);
+  _exit(code);
+}
+
+}  // namespace
+
+Host* StartTerminalHost() {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::fputs("portlux: standard input and output must be a terminal\n", stderr);
+    return nullptr;
+  }
+  // Lives as long as the process: the crash path and atexit may use it.
+  auto* host = new TerminalHost;
+  if (!host->Start()) {
+    host->Restore();
+    return nullptr;
+  }
+  return host;
+}

@@ -1,0 +1,236 @@
+#include "platform/host/terminal_screen.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/cp437.h"
+#include "platform/host/terminal_signals.h"
+
+namespace {
+
+constexpr int kStatusRow = kScreenRows;  // the 26th row, 0-based 25
+
+// A terminfo string capability without its padding ("$<5>"), or "" when
+// the terminal lacks it.
+std::string Capability(const char* name) {
+  const char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return "";
+  std::string out;
+  for (const char* p = value; *p; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = std::strchr(p, '>');
+      if (end) {
+        p = end;
+        continue;
+      }
+    }
+    out += *p;
+  }
+  return out;
+}
+
+// At most `columns` characters of UTF-8 text, padded with spaces to that.
+std::string FitToColumns(const std::string& text, int columns) {
+  std::string out;
+  int used = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool startsCharacter = (static_cast<uint8_t>(text[i]) & 0xC0) != 0x80;
+    if (startsCharacter) {
+      if (used == columns) break;
+      ++used;
+    }
+    out += text[i];
+  }
+  out.append(static_cast<size_t>(columns - used), ' ');
+  return out;
+}
+
+}  // namespace
+
+bool TerminalScreen::Open(std::string& error) {
+  screen_ = newterm(nullptr, stdout, stdin);
+  if (!screen_) {
+    const char* term = std::getenv("TERM");
+    error = std::string("portlux: cannot use the terminal type \"") + (term ? term : "") + "\"";
+    return false;
+  }
+  set_term(screen_);
+  raw();     // Ctrl-C, Ctrl-Z, Ctrl-\ and Ctrl-S are keys, not signals or flow control
+  noecho();
+  nonl();    // Enter stays CR
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, FALSE);  // the key decoder reads the raw bytes
+  // Where the terminal can switch it (xterm), Alt keys as ESC prefixes
+  // rather than 8-bit meta characters, which UTF-8 input would garble.
+  if (!Capability("rmm").empty()) meta(stdscr, FALSE);
+  idlok(stdscr, TRUE);  // let ncurses scroll lines rather than redraw them
+  scrollok(stdscr, FALSE);
+  leaveok(stdscr, FALSE);
+
+  const char* display = std::getenv("PORTLUX_DISPLAY");
+  if (has_colors() && !(display && std::strcmp(display, "mono") == 0)) SetUpColours();
+
+  setShape_ = Capability("Ss");
+  resetShape_ = Capability("Se");
+  reset_ = Capability("rmcup") + Capability("cnorm") + Capability("sgr0");
+  if (!resetShape_.empty()) reset_ += resetShape_;
+  else if (!setShape_.empty()) reset_ += tiparm(setShape_.c_str(), 0);
+
+  werase(stdscr);
+  drawnValid_ = false;
+  return true;
+}
+
+void TerminalScreen::SetUpColours() {
+  if (start_color() != OK) return;
+  use_default_colors();  // pair 0 (mono, status line) in the terminal's own colours
+  if (COLORS >= 16 && COLOR_PAIRS >= 8 * 16) {
+    colours_ = ColourDepth::k16;
+  } else if (COLORS >= 8 && COLOR_PAIRS >= 8 * 8) {
+    colours_ = ColourDepth::k8;
+  } else {
+    return;
+  }
+  for (short pair = 1; pair < 8 * 16; ++pair) {
+    int fg, bg;
+    if (ColoursOfPair(pair, colours_, fg, bg)) init_pair(pair, CursesColourOf(fg), CursesColourOf(bg));
+  }
+}
+
+void TerminalScreen::Close() {
+  if (!screen_) return;
+  if (shapeChanged_) {
+    if (!resetShape_.empty()) putp(resetShape_.c_str());
+    else if (!setShape_.empty()) putp(tiparm(setShape_.c_str(), 0));
+    std::fflush(stdout);
+  }
+  curs_set(1);
+  endwin();
+  delscreen(screen_);
+  screen_ = nullptr;
+}
+
+bool TerminalScreen::TooSmall() const { return LINES < kScreenRows || COLS < kScreenColumns; }
+
+void TerminalScreen::ApplyResize() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+    resizeterm(size.ws_row, size.ws_col);
+  werase(stdscr);
+  clearok(curscr, TRUE);  // whatever the terminal did to its contents, draw it all again
+  drawnValid_ = false;
+  statusShown_ = false;
+  requestShown_ = false;
+}
+
+void TerminalScreen::Present(const uint8_t* cells, bool mono, const HardwareCursor& cursor,
+                             const std::string& status) {
+  if (!screen_) return;
+  if (TakeResizeRequest()) ApplyResize();
+  if (TooSmall()) {
+    if (!requestShown_) {
+      DrawRequest();
+      wnoutrefresh(stdscr);
+      doupdate();
+    }
+    return;
+  }
+  const ColourDepth depth = mono ? ColourDepth::kMono : colours_;
+  if (depth != drawnDepth_) drawnValid_ = false;
+  DrawCells(cells, depth);
+  if (LINES > kStatusRow && (!statusShown_ || status != status_)) DrawStatus(status);
+  const CursorShape shape = PlaceCursor(cursor, mono);
+  wnoutrefresh(stdscr);
+  doupdate();
+  EmitCursorShape(shape);
+}
+
+void TerminalScreen::UpdateStatus(const std::string& status) {
+  if (!screen_ || TooSmall() || LINES <= kStatusRow || !drawnValid_) return;
+  if (statusShown_ && status == status_) return;
+  DrawStatus(status);
+  wmove(stdscr, cursorRow_, cursorColumn_);
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+void TerminalScreen::Bell() {
+  if (screen_) beep();
+}
+
+void TerminalScreen::DrawCells(const uint8_t* cells, ColourDepth depth) {
+  for (int row = 0; row < kScreenRows; ++row) {
+    for (int column = 0; column < kScreenColumns; ++column) {
+      const int i = row * kScreenColumns + column;
+      const uint8_t ch = cells[2 * i];
+      const uint8_t attribute = cells[2 * i + 1];
+      const uint16_t cell = static_cast<uint16_t>(ch | attribute << 8);
+      if (drawnValid_ && drawn_[i] == cell) continue;
+      drawn_[i] = cell;
+      const CellStyle style = StyleForAttribute(attribute, depth);
+      const wchar_t glyph[2] = {static_cast<wchar_t>(style.blank ? U' ' : Cp437ToUnicode(ch)), 0};
+      cchar_t wide;
+      setcchar(&wide, glyph, style.attrs, style.pair, nullptr);
+      mvwadd_wch(stdscr, row, column, &wide);
+    }
+  }
+  drawnValid_ = true;
+  drawnDepth_ = depth;
+}
+
+void TerminalScreen::DrawRequest() {
+  wattrset(stdscr, A_NORMAL);
+  werase(stdscr);
+  const std::vector<std::string> lines = EnlargeRequest(COLS, LINES, COLS);
+  int top = (LINES - static_cast<int>(lines.size())) / 2;
+  if (top < 0) top = 0;
+  for (size_t i = 0; i < lines.size() && top + static_cast<int>(i) < LINES; ++i) {
+    int left = (COLS - static_cast<int>(lines[i].size())) / 2;
+    mvwaddstr(stdscr, top + static_cast<int>(i), left < 0 ? 0 : left, lines[i].c_str());
+  }
+  if (cursorVisible_ != 0) curs_set(0);
+  cursorVisible_ = 0;
+  requestShown_ = true;
+}
+
+void TerminalScreen::DrawStatus(const std::string& status) {
+  wattrset(stdscr, A_REVERSE);
+  mvwaddstr(stdscr, kStatusRow, 0, FitToColumns(status, COLS).c_str());
+  wattrset(stdscr, A_NORMAL);
+  status_ = status;
+  statusShown_ = true;
+}
+
+CursorShape TerminalScreen::PlaceCursor(const HardwareCursor& cursor, bool mono) {
+  CursorShape shape = ShapeOfCursor(cursor.startLine, cursor.endLine, mono);
+  if (cursor.row >= kScreenRows || cursor.column >= kScreenColumns) shape = CursorShape::kHidden;
+  const int visible = shape == CursorShape::kHidden ? 0 : 1;
+  if (visible) {
+    cursorRow_ = cursor.row;
+    cursorColumn_ = cursor.column;
+    wmove(stdscr, cursorRow_, cursorColumn_);
+  }
+  if (visible != cursorVisible_) {
+    curs_set(visible);
+    cursorVisible_ = visible;
+    // Showing the cursor (cnorm) may reset its shape in some terminals.
+    if (visible) shapeSent_ = CursorShape::kHidden;
+  }
+  return shape;
+}
+
+// After doupdate: putp writes through stdio, not through ncurses' own
+// output buffer, so it is flushed here. The shape does not depend on what
+// was drawn before it.
+void TerminalScreen::EmitCursorShape(CursorShape shape) {
+  if (setShape_.empty() || shape == CursorShape::kHidden || shape == shapeSent_) return;
+  // DECSCUSR: 1 blinking block, 3 blinking underline, as the PC's cursor.
+  putp(tiparm(setShape_.c_str(), shape == CursorShape::kUnderline ? 3 : 1));
+  std::fflush(stdout);
+  shapeSent_ = shape;
+  shapeChanged_ = true;
+}
