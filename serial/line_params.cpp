@@ -23,8 +23,8 @@ uint8_t ParityBits(uint8_t parity) {
 void SetLineParams(uint8_t port, double baudRate, int16_t stopBits, int16_t dataBits,
                    uint8_t parity) {
   if (!ValidPort(port)) return;
-  // Out-of-range values are replaced for this call only. Written so that a
-  // NaN speed fails the test too.
+  // Out-of-range values are replaced for this call only. The speed test is
+  // written so that a NaN counts as out of range.
   if (dataBits < 5 || dataBits > 8) dataBits = 8;
   if (stopBits < 1 || stopBits > 2) stopBits = 1;
   if (!(baudRate >= 10.0 && baudRate <= 19200.0)) baudRate = 300.0;

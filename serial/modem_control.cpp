@@ -8,7 +8,6 @@ void SetDtr(uint8_t port, bool on) {
   uint16_t mcr = kSerialPorts[port].base + kUartMcr;
   DisableInterrupts();
   uint8_t value = PortIn(mcr);
-  PortOut(mcr, on ? static_cast<uint8_t>(value | kMcrDtr)
-                  : static_cast<uint8_t>(value & ~kMcrDtr));
+  PortOut(mcr, on ? static_cast<uint8_t>(value | kMcrDtr) : static_cast<uint8_t>(value & ~kMcrDtr));
   EnableInterrupts();
 }

@@ -8,8 +8,8 @@
 #include "serial/serial_driver.h"
 
 // 8250 registers, offset from the UART base.
-constexpr uint16_t kUartData = 0;       // RBR (read) / THR (write) / DLL (DLAB set)
-constexpr uint16_t kUartIer = 1;        // IER / DLM (DLAB set)
+constexpr uint16_t kUartData = 0;  // RBR (read) / THR (write) / DLL (DLAB set)
+constexpr uint16_t kUartIer = 1;   // IER / DLM (DLAB set)
 constexpr uint16_t kUartIir = 2;
 constexpr uint16_t kUartLcr = 3;
 constexpr uint16_t kUartMcr = 4;
@@ -28,11 +28,11 @@ constexpr uint16_t kPicMask = 0x21;
 constexpr uint8_t kPicEndOfInterrupt = 0x20;
 
 struct SerialPortInfo {
-  uint16_t base;            // UART base port
-  uint8_t irq;
-  uint8_t vector;           // interrupt vector of the IRQ
-  uint8_t picMaskAnd;       // ANDed into the 8259's IMR at open
-  uint32_t closePauseMs;    // wait in ClosePort after the IMR is restored
+  uint16_t base;          // UART base port
+  uint8_t irq;            // the 8259 line the UART's OUT2 output drives
+  uint8_t vector;         // interrupt vector of the IRQ
+  uint8_t picMaskAnd;     // ANDed into the 8259's IMR at open
+  uint32_t closePauseMs;  // wait in ClosePort after the IMR is restored
   InterruptHandler handler;
   const char* noMemoryReport;  // what failed when the ring cannot be had
 };

@@ -13,7 +13,8 @@ bool TransmitterReady(uint8_t port) {
 
 void WriteChar(uint8_t byte, uint8_t port) {
   if (!ValidPort(port)) return;
-  // No time limit: the line takes the byte when it can.
+  // No time limit: the line takes the byte when it can. The platform sleeps
+  // inside a busy LSR read, so this does not spin.
   while (!TransmitterReady(port)) {
   }
   DisableInterrupts();

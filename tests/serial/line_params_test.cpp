@@ -40,9 +40,9 @@ TEST_F(SerialTest, LineParamsWriteDivisorAndFormatInOrder) {
   for (uint8_t port : {0, 1}) {
     const uint16_t base = port == 0 ? 0x3F8 : 0x2F8;
     for (const LineCase& c : kLineCases) {
-      SCOPED_TRACE(testing::Message() << "port " << int(port) << " baud " << c.baud << " stop "
-                                      << c.stopBits << " data " << c.dataBits << " parity "
-                                      << int(c.parity));
+      SCOPED_TRACE(testing::Message()
+                   << "port " << int(port) << " baud " << c.baud << " stop " << c.stopBits
+                   << " data " << c.dataBits << " parity " << int(c.parity));
       PortOut(base + 3, 0x1B);  // a previous format, DLAB clear
       PortOut(base + 1, 0x01);
       StartTrace();
@@ -50,7 +50,7 @@ TEST_F(SerialTest, LineParamsWriteDivisorAndFormatInOrder) {
       // LCR and IER read and kept; latch opened, divisor, latch closed, IER
       // put back; then the new format.
       const std::vector<Access> expected = {
-          In(base + 3, 0x1B),   In(base + 1, 0x01),   Out(base + 3, 0x9B), Out(base + 0, c.dll),
+          In(base + 3, 0x1B),   In(base + 1, 0x01),  Out(base + 3, 0x9B), Out(base + 0, c.dll),
           Out(base + 1, c.dlm), Out(base + 3, 0x1B), Out(base + 1, 0x01), Out(base + 3, c.lcr),
       };
       EXPECT_EQ(StopTrace(), expected);

@@ -24,8 +24,8 @@ const OpenCase kOpenCases[] = {
 
 TEST_F(SerialTest, OpenAndCloseAccessRegistersInOrderAndPutAllBack) {
   for (const OpenCase& c : kOpenCases) {
-    SCOPED_TRACE(testing::Message() << "port " << int(c.port) << " IMR " << std::hex
-                                    << int(c.imrBefore));
+    SCOPED_TRACE(testing::Message()
+                 << "port " << int(c.port) << " IMR " << std::hex << int(c.imrBefore));
     Fresh();
     const uint16_t base = c.port == 0 ? 0x3F8 : 0x2F8;
     const uint8_t vector = c.port == 0 ? 0x0C : 0x0B;
@@ -39,11 +39,12 @@ TEST_F(SerialTest, OpenAndCloseAccessRegistersInOrderAndPutAllBack) {
     PortOut(0x21, c.imrBefore);
 
     const std::vector<Access> openExpected = {
+        // The six registers saved, IER to MSR.
         In(base + 1, 0x00), In(base + 2), In(base + 3, 0x1A), In(base + 4, 0x02), In(base + 5),
         In(base + 6),
-        Out(base + 1, 0x01),  // received-data interrupt only
-        Out(base + 4, 0x08),  // OUT2; DTR and RTS off
-        In(base + 0),         // a stale byte dropped
+        // Received-data interrupt only; OUT2 with DTR and RTS off; a stale byte dropped.
+        Out(base + 1, 0x01), Out(base + 4, 0x08), In(base + 0),
+        // The port's IRQ unmasked.
         In(0x21, c.imrBefore), Out(0x21, c.imrOpen),
     };
     StartTrace();

@@ -60,7 +60,8 @@ TEST_F(ReceiveTest, FullRingDropsTheNewByteAndKeepsTheRest) {
   EXPECT_EQ(RxRings[0].Buffer[4095], 'Y');
 
   std::string got;
-  while (got.size() < held.size() - 1 && CharReady(0)) got.push_back(static_cast<char>(ReadChar(0)));
+  while (got.size() < held.size() - 1 && CharReady(0))
+    got.push_back(static_cast<char>(ReadChar(0)));
   EXPECT_EQ(got, held.substr(1));
   EXPECT_EQ(RxRings[0].ReadIndex, 4096);
   ASSERT_TRUE(CharReady(0));
