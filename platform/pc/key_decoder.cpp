@@ -8,7 +8,8 @@
 //
 // Decisions, for the next engineer:
 // - ESC then a printable or control byte is Alt with that key (00h + its
-//   Alt code); Alt with a key the PC has no Alt code for gives nothing.
+//   Alt code); Alt with a key the PC has no Alt code for gives nothing;
+//   ESC then a non-ASCII character gives the character alone.
 // - ESC ESC then a sequence is Alt with the sequence's key (rxvt's Alt-Up is
 //   ESC ESC [ A); ESC ESC alone is Alt-Esc.
 // - A complete sequence that is no key (mouse reports, focus events, paste

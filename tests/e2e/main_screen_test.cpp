@@ -26,11 +26,12 @@ TEST_F(PortluxE2e, MainScreenLayout) {
   for (int row = 15; row <= 24; ++row) rows.push_back({row, side});
 
   for (const auto& [row, text] : rows)
-    EXPECT_EQ(term_.ScreenText(row), text) << "row " << row << "\n" << term_.Dump();
+    EXPECT_TRUE(term_.WaitForText(row, 1, text)) << "row " << row;
 
   // The host status row under the PC screen names COM1's mapping.
-  EXPECT_NE(term_.ScreenText(26).find("COM1"), std::string::npos) << term_.Dump();
-  EXPECT_NE(term_.ScreenText(26).find(line_.SlavePath()), std::string::npos) << term_.Dump();
+  const std::string com1 = "COM1 " + line_.SlavePath();
+  EXPECT_TRUE(term_.WaitFor([&] { return term_.ScreenText(26).find(com1) != std::string::npos; },
+                            "\"" + com1 + "\" on row 26"));
 }
 
 TEST_F(PortluxE2e, MainScreenColours) {

@@ -49,19 +49,38 @@ class PortluxE2e : public ::testing::Test {
     return term_.Start(PORTLUX_BINARY, env, dir_, options.cols, options.rows);
   }
 
-  // The parameters dialog of the banner, each field confirmed with Enter.
+  // The parameters dialog of the banner, each field confirmed with Enter,
+  // up to the main screen. A build without the dialog goes straight to the
+  // main screen.
   testing::AssertionResult PassStartupDialog() {
     static const char* const kPrompts[] = {
         " Communications port number (1 or 2): ", " Baud rate (75-19200): ",
         " Number of data bits (6, 7, 8): ",       " Data parity (O, E, N): ",
         " Number of stop bits (1, 2): ",          " Intercharacter delay for macros/files:"};
+    const std::string first = kPrompts[0];
+    testing::AssertionResult up = term_.WaitFor(
+        [&] {
+          return term_.TextAt(13, 14, static_cast<int>(first.size())) == first ||
+                 term_.TextAt(13, 1, 56) == kStatusKeys;
+        },
+        "the parameters dialog or the main screen");
+    if (!up) return up;
+    if (term_.TextAt(13, 1, 56) == kStatusKeys) return MainScreenDrawn();
     int row = 13;
     for (const char* prompt : kPrompts) {
       testing::AssertionResult shown = term_.WaitForText(row++, 14, prompt);
       if (!shown) return shown;
       term_.Type("\r");
     }
-    return term_.WaitForText(13, 1, kStatusKeys);
+    return MainScreenDrawn();
+  }
+
+  // The terminal draws top to bottom: the status line first, the hex
+  // area's bottom corner last.
+  testing::AssertionResult MainScreenDrawn() {
+    testing::AssertionResult status = term_.WaitForText(13, 1, kStatusKeys);
+    if (!status) return status;
+    return term_.WaitForText(25, 78, "╝");
   }
 
   testing::AssertionResult StartToMainScreen(const RunOptions& options = {}) {
