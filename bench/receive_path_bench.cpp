@@ -10,6 +10,7 @@
 #include "core/program_state.h"
 #include "platform/headless_host.h"
 #include "platform/uart8250.h"
+#include "serial/serial_driver.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ std::string TrafficBlock() {
 }
 
 void BM_ReceivePath(benchmark::State& state) {
+  SerialDriverReset();
   HeadlessHost& host = ResetHeadless();
   UartSetLineTiming(false);
   ::State = ProgramState{};

@@ -191,6 +191,9 @@ void TerminalHost::Exit(int code, const char* report) {
     const std::string problem = lines_[i]->Problem();
     if (!problem.empty()) std::fprintf(stderr, "COM%d: %s\n", i + 1, problem.c_str());
   }
+  // The lines' destructors remove what they made on the host (a pty's
+  // symlink); _exit below would skip them.
+  for (auto& line : lines_) line.reset();
   std::fflush(stdout);
   std::fflush(stderr);
   _exit(code);

@@ -20,6 +20,7 @@
 #include "platform/text_file.h"
 #include "platform/uart8250.h"
 #include "platform/video_memory.h"
+#include "serial/serial_driver.h"
 
 inline uint8_t CellChar(int column, int row) {
   return VideoPeekByte(kColourSegment, static_cast<uint16_t>(((row - 1) * 80 + column - 1) * 2));
@@ -64,6 +65,7 @@ class CoreTest : public ::testing::Test {
   // received byte) and a fresh program state.
   void ResetMachine() {
     if (FileIsOpen(State.CaptureFile)) CaptureClose();
+    SerialDriverReset();
     host = &ResetHeadless();
     line = &host->lines[0];
     UartSetLineTiming(false);

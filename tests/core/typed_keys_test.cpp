@@ -1,6 +1,8 @@
 // Typed keys: sent, counted, echoed and captured as the echo and grab
 // switches say; Esc ends the program; extended keys that are no command go
 // out as their code byte.
+#include <algorithm>
+
 #include "core_fixture.h"
 #include "screen/console.h"
 #include "serial/serial_driver.h"
@@ -66,9 +68,10 @@ TEST_F(TypedKeysTest, AKeyIsHandledBeforeAReceivedByteInOnePass) {
   line->Give("R");
   // Let the platform take the key and the byte in; the pass itself then
   // finds both waiting.
-  while (!ConsoleKeyPressed()) {
+  auto bothWaiting = [] { return ConsoleKeyPressed() && CharReady(0); };
+  for (int i = 0; i < 100 && !bothWaiting(); ++i) {
   }
-  while (!CharReady(0)) ConsoleKeyPressed();
+  ASSERT_TRUE(bothWaiting());
   MainLoopPass();
 
   EXPECT_EQ(Sent(), "k");
@@ -139,8 +142,11 @@ TEST_F(TypedKeysTest, ARunFromStartToEsc) {
   EXPECT_EQ(State.InCount, 2);
   EXPECT_EQ(State.OutCount, 2);
 
-  ASSERT_FALSE(line->settingsApplied.empty());
-  EXPECT_EQ(line->settingsApplied.back(), (LineSettings{1200, 8, 'N', 1}));
+  // Closing the port gives the UART its earlier format back, so the line
+  // format of the session is among the settings, not the last of them.
+  const LineSettings session{1200, 8, 'N', 1};
+  EXPECT_NE(std::find(line->settingsApplied.begin(), line->settingsApplied.end(), session),
+            line->settingsApplied.end());
   ASSERT_FALSE(line->modemApplied.empty());
   bool raised = false;
   for (const ModemOutputs& m : line->modemApplied) raised |= m.dtr;

@@ -84,7 +84,6 @@ class VtermSession {
   termios CurrentTermios() const;
   bool AltScreen() const { return altScreen_; }
   bool CursorVisible() const { return cursorVisible_; }
-  bool Exited() const { return exited_; }
 
  private:
   void Pump(int timeoutMs);
