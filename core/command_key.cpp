@@ -23,7 +23,7 @@ void SendExtendedCode() {
 
 void CommandKey() {
   State.CurrentChar = ConsoleReadKey();
-  // The command table dispatches here first; codes it does not name fall
-  // through to the line.
+  // The command table attaches here, ahead of the line: no code is a
+  // command yet, so every extended code goes out as a byte.
   SendExtendedCode();
 }
