@@ -324,6 +324,22 @@ TEST_F(UartTest, TimedLineOverrunsAnUnreadByte) {
   EXPECT_EQ(UartsNextEventMicros(), UINT64_MAX);  // idle with a line: no wakeups
 }
 
+// A service that comes late (the host was busy) does not catch up in a
+// burst: the program still gets a character time for each byte.
+TEST_F(UartTest, LateServiceDoesNotOverrunOnATimedLine) {
+  Program(96, 0x03);
+  Open();
+  Line().Give("AB");
+  Service();
+  const uint64_t characterMicros = UartsNextEventMicros() - host->now;
+  host->now += 5 * characterMicros;
+  Service();
+  Service();
+  EXPECT_EQ(In(kLsr) & (kDr | kOe), kDr);
+  EXPECT_EQ(In(kRbr), 'A');
+  EXPECT_EQ(UartsNextEventMicros(), host->now + characterMicros);
+}
+
 TEST_F(UartTest, UntimedLineWaitsForTheProgramAndLosesNothing) {
   struct Case {
     const char* what;
