@@ -9,28 +9,25 @@ namespace {
 constexpr uint8_t kFieldWidth = 5;
 
 // The decimal text of `count`, a "-" in front when negative, padded with
-// spaces in front to the field width.
-CountedText<6> CountText(int16_t count) {
+// spaces in front to the field width. Built from the right into the
+// caller's text: this runs for every received byte.
+void CountText(int16_t count, CountedText<6>& text) {
   uint8_t digits[6];
-  uint8_t n = 0;
-  int value = count;
-  unsigned magnitude = value < 0 ? static_cast<unsigned>(-value) : static_cast<unsigned>(value);
+  uint8_t start = sizeof digits;
+  unsigned magnitude = count < 0 ? static_cast<unsigned>(-count) : static_cast<unsigned>(count);
   do {
-    digits[n++] = static_cast<uint8_t>('0' + magnitude % 10);
+    digits[--start] = static_cast<uint8_t>('0' + magnitude % 10);
     magnitude /= 10;
   } while (magnitude != 0);
-  if (value < 0) digits[n++] = '-';
-
-  CountedText<6> text;
-  uint8_t pad = n < kFieldWidth ? kFieldWidth - n : 0;
-  for (uint8_t i = 0; i < pad; ++i) text.chars[i] = ' ';
-  for (uint8_t i = 0; i < n; ++i) text.chars[pad + i] = digits[n - 1 - i];
-  text.length = pad + n;
-  return text;
+  if (count < 0) digits[--start] = '-';
+  while (sizeof digits - start < kFieldWidth) digits[--start] = ' ';
+  text.length = static_cast<uint8_t>(sizeof digits - start);
+  for (uint8_t i = 0; i < text.length; ++i) text.chars[i] = digits[start + i];
 }
 
 void ShowCount(int16_t count, uint8_t column) {
-  CountedText<6> text = CountText(count);
+  CountedText<6> text;
+  CountText(count, text);
   WriteAt(column, kStatusRow, kStatusFieldAttr, text.bytes());
 }
 

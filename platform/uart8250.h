@@ -19,6 +19,10 @@ void UartSetLineTiming(bool on);
 // waits: untimed lines deliver at most one byte per poll point, so a program
 // that shows a byte per keyboard test never overruns its receive ring.
 void UartsService(uint64_t nowMicros, bool pollPoint);
+// The cheap part of UartsService for a program's poll point in a busy loop:
+// received bytes and pending output only (modem inputs wait for the next
+// full service). `nowMicros` may be a little old there.
+void UartsPollPoint(uint64_t nowMicros);
 // Earliest time the UARTs need service without an fd event, or UINT64_MAX.
 uint64_t UartsNextEventMicros();
 // What the host should wake the program for, as Host::Sleep's lineInterest:

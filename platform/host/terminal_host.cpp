@@ -53,6 +53,7 @@ class TerminalHost final : public Host {
 
   TerminalScreen screen_;
   std::unique_ptr<LineBackend> lines_[2];
+  bool bellPending_ = false;
   termios original_{};
   bool haveOriginal_ = false;
   bool restored_ = false;
@@ -172,11 +173,17 @@ void TerminalHost::TerminalGone() {
 }
 
 void TerminalHost::Present() {
+  if (bellPending_) {
+    bellPending_ = false;
+    screen_.Bell();
+  }
   screen_.Present(VideoSegmentBase(ActiveVideoSegment()), BiosVideoMode() == 7, Cursor, StatusText());
 }
 
 void TerminalHost::Tone(uint16_t hz) {
-  if (hz != 0 && hz != toneHz_) screen_.Bell();
+  // Rung with the next drawing: a flood of BEL bytes rings once per frame,
+  // not once per byte, and costs the terminal nothing more.
+  if (hz != 0 && hz != toneHz_) bellPending_ = true;
   toneHz_ = hz;
 }
 

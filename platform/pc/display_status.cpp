@@ -6,11 +6,13 @@ namespace {
 
 unsigned reads = 0;
 
-// Bit 0 alternates on every read: each retrace wait ends after one read.
-uint8_t ReadStatus(void*, uint16_t) { return static_cast<uint8_t>(++reads & 1); }
+uint8_t ReadStatus(void*, uint16_t) { return ReadDisplayStatus(); }
 void IgnoreWrite(void*, uint16_t, uint8_t) {}
 
 }  // namespace
+
+// Bit 0 alternates on every read: each retrace wait ends after one read.
+uint8_t ReadDisplayStatus() { return static_cast<uint8_t>(++reads & 1); }
 
 void AttachDisplayStatus() {
   reads = 0;

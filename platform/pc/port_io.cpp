@@ -1,5 +1,6 @@
 #include "platform/port_io.h"
 
+#include "platform/display_status.h"
 #include "platform/interrupts.h"
 #include "platform/scheduler.h"
 
@@ -34,9 +35,13 @@ void SetPortTracer(PortTracer t, void* context) {
 }
 
 uint8_t PortIn(uint16_t port) {
-  const PortSlot& slot = slots[port & (kPortCount - 1)];
   uint8_t value = 0xFF;
-  if (slot.used) value = slot.device.read(slot.device.self, static_cast<uint16_t>(port - slot.first));
+  if (port == kDisplayStatusPort) {
+    value = ReadDisplayStatus();
+  } else {
+    const PortSlot& slot = slots[port & (kPortCount - 1)];
+    if (slot.used) value = slot.device.read(slot.device.self, static_cast<uint16_t>(port - slot.first));
+  }
   if (tracer) tracer(tracerContext, {false, port, value});
   InterruptPoint();
   return value;

@@ -31,7 +31,12 @@ namespace {
 
 constexpr uint64_t kDrawIntervalMicros = 16000;
 constexpr uint64_t kServeIntervalMicros = 2000;
-constexpr unsigned kServeIntervalCalls = 64;
+// In a busy loop the clock is read every kClockCheckCalls keyboard tests;
+// the host is served when kServeIntervalMicros have passed, or after
+// kServeIntervalCalls tests whatever the clock says (a fake clock in tests
+// does not move while the program is busy).
+constexpr unsigned kClockCheckCalls = 64;
+constexpr unsigned kServeIntervalCalls = 4096;
 constexpr int kBreakExitCode = 130;
 
 struct KeyQueue {
@@ -51,6 +56,7 @@ struct Scheduler {
   uint32_t drawnWrites;
   HardwareCursor drawnCursor;
   bool drawnOnce;
+  bool toneToDraw;  // a tone began since the last drawing
 };
 Scheduler S;
 volatile sig_atomic_t breakNoted = 0;
@@ -79,13 +85,14 @@ void ReadTerminal(Host& host, uint64_t now) {
 }
 
 bool ScreenChanged() {
-  return !S.drawnOnce || Video.writeCount != S.drawnWrites ||
+  return !S.drawnOnce || S.toneToDraw || Video.writeCount != S.drawnWrites ||
          std::memcmp(&Cursor, &S.drawnCursor, sizeof Cursor) != 0;
 }
 
 void Draw(Host& host, uint64_t now) {
   host.Present();
   S.drawnOnce = true;
+  S.toneToDraw = false;
   S.drawnWrites = Video.writeCount;
   S.drawnCursor = Cursor;
   S.lastDraw = now;
@@ -131,6 +138,8 @@ void Idle(Host& host) {
 
 void NoteActivity() { ++S.activity; }
 
+void NoteToneStarted() { S.toneToDraw = true; }
+
 void ServeHost(bool pollPoint) { Serve(CurrentHost(), pollPoint, false); }
 
 void SleepUntilEvent(uint64_t deadline) {
@@ -149,11 +158,14 @@ bool KeyAvailable() {
   bool idle = seen == S.seenActivity;
   if (idle) {
     Idle(host);
-  } else if (++S.callsSinceServe >= kServeIntervalCalls ||
-             host.NowMicros() - S.lastServe >= kServeIntervalMicros) {
+  } else if (++S.callsSinceServe % kClockCheckCalls == 0 &&
+             (S.callsSinceServe >= kServeIntervalCalls ||
+              host.NowMicros() - S.lastServe >= kServeIntervalMicros)) {
     Serve(host, true, false);
   } else {
-    UartsService(host.NowMicros(), true);
+    // A busy pass: the clock is read only every few calls (it is the most
+    // expensive thing here), and only the UARTs are looked at.
+    UartsPollPoint(S.lastServe);
     InterruptPoint();
   }
   S.seenActivity = S.activity + Video.writeCount;

@@ -1,6 +1,7 @@
 #include "platform/speaker.h"
 
 #include "platform/host.h"
+#include "platform/scheduler_internal.h"
 
 namespace {
 uint16_t sounding = 0;
@@ -9,6 +10,7 @@ uint16_t sounding = 0;
 void SpeakerTone(uint16_t hz) {
   sounding = hz;
   CurrentHost().Tone(hz);
+  if (hz != 0) NoteToneStarted();
 }
 
 void SpeakerOff() {

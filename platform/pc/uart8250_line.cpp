@@ -323,6 +323,13 @@ void UartsService(uint64_t nowMicros, bool pollPoint) {
   }
 }
 
+void UartsPollPoint(uint64_t nowMicros) {
+  for (Uart& u : uarts) {
+    ServiceTransmit(u, nowMicros);
+    ServiceReceive(u, nowMicros, true);
+  }
+}
+
 uint64_t UartsNextEventMicros() {
   uint64_t next = UINT64_MAX;
   for (const Uart& u : uarts) {
