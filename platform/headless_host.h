@@ -62,6 +62,7 @@ class HeadlessHost : public Host {
   std::vector<ToneEvent> tones;
   int presentCount = 0;
   uint64_t sleptMicros = 0;  // total time the fake clock moved in Sleep
+  int sleepCount = 0;        // calls of Sleep: a wait must not spin
 
   // Terminal bytes arriving at a time (now by default), in order.
   void Type(const std::string& terminalBytes) { TypeAt(now, terminalBytes); }

@@ -33,6 +33,7 @@ void HeadlessHost::TypeAt(uint64_t atMicros, const std::string& terminalBytes) {
 // The fake clock moves only here: to the deadline, or to the first scripted
 // input or line byte that would wake a real host earlier.
 void HeadlessHost::Sleep(uint64_t deadline, bool wakeOnInput, unsigned lineInterest) {
+  ++sleepCount;
   uint64_t target = deadline;
   if (wakeOnInput && !script_.empty()) target = std::min(target, std::max(now, script_.front().at));
   for (int i = 0; i < 2; ++i)
