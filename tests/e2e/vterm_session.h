@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-constexpr std::chrono::milliseconds kWait{5000};
+constexpr std::chrono::milliseconds kWait{15000};  // generous: a loaded CI machine, sanitizers
 
 // A colour as the terminal shows it. `pc` is the PC text colour (0-15) it
 // stands for: a palette index of the 16-colour set, or an RGB value of that
