@@ -326,7 +326,9 @@ void UartsService(uint64_t nowMicros, bool pollPoint) {
 void UartsPollPoint(uint64_t nowMicros) {
   for (Uart& u : uarts) {
     ServiceTransmit(u, nowMicros);
-    ServiceReceive(u, nowMicros, true);
+    // What arrives on a line nobody holds is drained at the full services,
+    // not with a read on every pass of a busy program.
+    if (DataLine(u)) ServiceReceive(u, nowMicros, true);
   }
 }
 
