@@ -13,6 +13,10 @@ bool KeyAvailable();
 uint8_t ReadKeyByte();
 // Drops all queued key bytes (Ctrl-Break empties the queue).
 void FlushKeys();
+// Exit code of a program stopped by Ctrl-Break: 128 + SIGINT, what a shell
+// reports for a program interrupted from the keyboard.
+constexpr int kBreakExitCode = 130;
+
 // Ctrl-Break (SIGINT, SIGTERM, SIGHUP on the host) was noted.
 bool BreakPending();
 void ClearBreak();

@@ -3,10 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 
-// Exit code of a program stopped by Ctrl-Break: 128 + SIGINT, what a shell
-// reports for a program interrupted from the keyboard.
-constexpr int kBreakExitCode = 130;
-
 // Puts the hardware cursor on the console cursor (absolute, 0-based).
 void SyncHardwareCursor();
 // One byte of console output, controls acting, without the Ctrl-Break test.

@@ -37,7 +37,6 @@ constexpr uint64_t kServeIntervalMicros = 2000;
 // does not move while the program is busy).
 constexpr unsigned kClockCheckCalls = 64;
 constexpr unsigned kServeIntervalCalls = 4096;
-constexpr int kBreakExitCode = 130;
 
 struct KeyQueue {
   uint8_t bytes[256];
