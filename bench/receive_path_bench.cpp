@@ -8,8 +8,8 @@
 
 #include "core/main_loop.h"
 #include "core/program_state.h"
-#include "platform/headless_host.h"
-#include "platform/uart8250.h"
+#include "platform/headless/headless_host.h"
+#include "platform/pc/uart8250.h"
 #include "serial/serial_driver.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "screen/console.h"
 #include "screen/counted_text.h"
 #include "screen/screen_primitives.h"
+#include "screen/screen_roles.h"
 
 namespace {
 
@@ -29,9 +30,6 @@ constexpr const char* kTitle = "\xB5Portlux V4.2\xC6";
 constexpr uint8_t kTitleColumn = 3;
 constexpr uint8_t kTitleRow = 0;
 
-constexpr int kBorderColour = 7;
-constexpr int kTextColour = 15;
-constexpr uint8_t kTitleAttr = 0x07;
 
 void WriteRun(uint8_t ch, int count) {
   for (int i = 0; i < count; ++i) ConsoleWriteChar(ch);
@@ -82,7 +80,7 @@ void DrawMainScreen() {
   WriteField(kEchoFieldColumn, "OFF");
 
   SetTextBackground(0);
-  SetTextColour(kBorderColour);
+  SetTextColour(kFrameColour);
   SetViewport(1, 1, 80, 12);
   DrawFrame(" ASCII ", 34, 7);
 
@@ -90,13 +88,13 @@ void DrawMainScreen() {
   MoveCursor(1, 1);
   SaveAsciiCursor();
 
-  SetTextColour(kBorderColour);
+  SetTextColour(kFrameColour);
   SetTextBackground(0);
   SetViewport(1, 14, 80, 25);
   DrawFrame(" HEX CODE ", 33, 10);
 
   CountedText<14> title = MakeText<14>(kTitle);
-  WriteAt(kTitleColumn, kTitleRow, kTitleAttr, title.bytes());
+  WriteAt(kTitleColumn, kTitleRow, kFrameAttr, title.bytes());
 
   MoveCursor(1, 1);
   State.HexCursor = {static_cast<int16_t>(CursorColumn()), static_cast<int16_t>(CursorRow())};

@@ -5,13 +5,14 @@
 #include "core/program_state.h"
 #include "platform/program_exit.h"
 #include "screen/console.h"
+#include "screen/screen_roles.h"
 
 void ShutDown() {
   State.QuitRequested = 1;
   if (State.CaptureOn) CaptureClose();
   CloseLine();
   SetViewport(1, 1, 80, 25);
-  SetTextColour(15);
+  SetTextColour(kTextColour);
   SetTextBackground(0);
   ClearViewport();
   ExitProgram(0);

@@ -5,10 +5,9 @@
 #include "core/program_state.h"
 #include "platform/video_memory.h"
 #include "screen/console.h"
+#include "screen/screen_roles.h"
 
 namespace {
-
-constexpr uint8_t kMonoTextMode = 7;
 
 constexpr const char* kDefaultConfigLines[7] = {"", "1", "1200", "8", "N", "1", "0"};
 
@@ -58,9 +57,9 @@ void LineParamsFromConfig() {
 }
 
 void StartUp() {
-  if (BiosVideoMode() == kMonoTextMode) ConsoleSelectMonoMode();
+  if (IsMonoDisplay()) ConsoleSelectMonoMode();
   ResetProgramState();
-  SetTextColour(15);
+  SetTextColour(kTextColour);
   SetTextBackground(0);
   ClearViewport();
   LineParamsFromConfig();

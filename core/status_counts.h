@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "screen/screen_roles.h"
+
 void ShowInCount();
 void ShowOutCount();
 
@@ -12,4 +14,4 @@ constexpr uint8_t kStatusRow = 12;
 constexpr uint8_t kEchoFieldColumn = 56;
 constexpr uint8_t kInFieldColumn = 63;
 constexpr uint8_t kOutFieldColumn = 73;
-constexpr uint8_t kStatusFieldAttr = 0x70;
+constexpr uint8_t kStatusFieldAttr = kFieldAttr;

@@ -2,18 +2,16 @@
 
 #include "core/program_state.h"
 #include "screen/console.h"
+#include "screen/screen_roles.h"
 
 namespace {
-
-constexpr int kTrafficColour = 15;  // received bytes: white
-constexpr int kEchoColour = 9;      // sent bytes: light blue
 
 SavedCursor ConsoleCursor() {
   return {static_cast<int16_t>(CursorColumn()), static_cast<int16_t>(CursorRow())};
 }
 
 void EnterArea(const AreaBounds& area, const SavedCursor& cursor) {
-  SetTextColour(kTrafficColour);
+  SetTextColour(kTextColour);
   SetTextBackground(0);
   SetViewport(area.left, area.top, area.right, area.bottom);
   MoveCursor(cursor.column, cursor.row);

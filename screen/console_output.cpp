@@ -10,6 +10,7 @@
 #include "platform/video_memory.h"
 #include "screen/console.h"
 #include "screen/screen_internal.h"
+#include "screen/screen_roles.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ void LineFeed() {
 void PutGlyph(uint8_t ch) {
   int column = Console.left + Console.column - 2;
   int row = Console.top + Console.row - 2;
-  uint16_t offset = static_cast<uint16_t>((row * kScreenColumns + column) * 2);
+  uint16_t offset = CellOffset(column, row);
   VideoPokeWord(ActiveVideoSegment(), offset,
                 static_cast<uint16_t>(ch | (Console.attribute << 8)));
   if (Console.column < Console.right - Console.left + 1) {

@@ -6,11 +6,12 @@
 #include "platform/video_memory.h"
 #include "screen/console.h"
 #include "screen/screen_internal.h"
+#include "screen/screen_roles.h"
 
 namespace {
 
 uint8_t* CellAddress(int column, int row) {
-  return VideoSegmentBase(ActiveVideoSegment()) + (row * kScreenColumns + column) * 2;
+  return VideoSegmentBase(ActiveVideoSegment()) + CellOffset(column, row);
 }
 
 void FillRow(uint8_t* cells, int width, uint8_t attribute) {

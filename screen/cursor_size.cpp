@@ -5,9 +5,10 @@
 #include "platform/bios_video.h"
 #include "platform/video_memory.h"
 #include "screen/screen_primitives.h"
+#include "screen/screen_roles.h"
 
 void SetCursorSize(uint8_t lines) {
-  uint8_t bottom = BiosVideoMode() == 7 ? 13 : 7;
+  uint8_t bottom = IsMonoDisplay() ? 13 : 7;
   uint8_t top = lines <= bottom ? static_cast<uint8_t>(bottom - lines + 1) : 0;
   BiosSetCursorType(top, bottom);
 }

@@ -5,19 +5,12 @@
 #include "platform/video_memory.h"
 #include "screen/screen_internal.h"
 #include "screen/screen_primitives.h"
-
-namespace {
-
-uint16_t CellOffset(uint8_t column, uint8_t row) {
-  return static_cast<uint16_t>((row * kScreenColumns + column) * 2);
-}
-
-}  // namespace
+#include "screen/screen_roles.h"
 
 void SaveCells(uint8_t column, uint8_t row, uint8_t count, uint8_t* buffer) {
   uint16_t offset = CellOffset(column, row);
   int bytes = 2 * count;
-  if (BiosVideoMode() == 7) {
+  if (IsMonoDisplay()) {
     for (int i = 0; i < bytes; ++i) buffer[i] = VideoPeekByte(kMonoSegment, static_cast<uint16_t>(offset + i));
     return;
   }
@@ -33,7 +26,7 @@ void SaveCells(uint8_t column, uint8_t row, uint8_t count, uint8_t* buffer) {
 void RestoreCells(uint8_t column, uint8_t row, uint8_t count, const uint8_t* buffer) {
   uint16_t offset = CellOffset(column, row);
   int bytes = 2 * count;
-  if (BiosVideoMode() == 7) {
+  if (IsMonoDisplay()) {
     for (int i = 0; i < bytes; ++i)
       VideoPokeByte(kMonoSegment, static_cast<uint16_t>(offset + i), buffer[i]);
     return;

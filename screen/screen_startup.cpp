@@ -3,7 +3,8 @@
 #include "platform/video_memory.h"
 #include "screen/console.h"
 #include "screen/screen_primitives.h"
+#include "screen/screen_roles.h"
 
 void ScreenStartup() {
-  if (BiosVideoMode() == 7) ConsoleSelectMonoMode();
+  if (IsMonoDisplay()) ConsoleSelectMonoMode();
 }

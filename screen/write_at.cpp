@@ -6,12 +6,13 @@
 #include "platform/video_memory.h"
 #include "screen/screen_internal.h"
 #include "screen/screen_primitives.h"
+#include "screen/screen_roles.h"
 
 void WriteAt(uint8_t column, uint8_t row, uint8_t attribute, const uint8_t* text) {
   uint8_t length = text[0];
-  uint16_t offset = static_cast<uint16_t>((row * kScreenColumns + column) * 2);
+  uint16_t offset = CellOffset(column, row);
   uint16_t high = static_cast<uint16_t>(attribute << 8);
-  if (BiosVideoMode() == 7) {
+  if (IsMonoDisplay()) {
     for (int i = 0; i < length; ++i, offset += 2)
       VideoPokeWord(kMonoSegment, offset, static_cast<uint16_t>(high | text[1 + i]));
     return;

@@ -1,8 +1,8 @@
-#include "platform/headless_host.h"
+#include "platform/headless/headless_host.h"
 
 #include <algorithm>
 
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 
 void MemoryLine::Acquire() {
   acquired = true;

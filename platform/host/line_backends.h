@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/host/line_factory.h"
-#include "platform/line_backend.h"
+#include "platform/pc/line_backend.h"
 
 // How long a line waits before trying again where no event will tell it
 // that trying makes sense (a device in use, a refused TCP connection).
@@ -28,6 +29,9 @@ std::string FormatCharacterFormat(const LineSettings& settings);
 // "115200 8N1" and the raised modem outputs: "115200 8N1 DTR RTS".
 std::string FormatLineState(uint32_t speed, const LineSettings& settings,
                             const ModemOutputs& outputs);
+// `text` with its control bytes (00h-1Fh, 7Fh) written as \xNN, so that a
+// name from the user never acts on the terminal it is printed to.
+std::string EscapedForTerminal(std::string_view text);
 // strerror as a std::string.
 std::string ErrorText(int err);
 

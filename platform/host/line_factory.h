@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/line_backend.h"
+#include "platform/pc/line_backend.h"
 
 enum class LineKind { Device, Pty, Tcp, Loopback, None };
 

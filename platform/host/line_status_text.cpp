@@ -23,6 +23,22 @@ std::string FormatLineState(uint32_t speed, const LineSettings& settings,
   return s;
 }
 
+std::string EscapedForTerminal(std::string_view text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : text) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0x0F];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 std::string ErrorText(int err) { return std::strerror(err); }
 
 uint64_t MonotonicMicros() {

@@ -6,7 +6,7 @@
 // TerminalScreen; signals are set up by terminal_signals. Every way out
 // (Exit, exit() from anywhere, a fatal signal) gives the lines and the
 // terminal back.
-#include "platform/terminal_host.h"
+#include "platform/host/terminal_host.h"
 
 #include <langinfo.h>
 #include <poll.h>
@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/bios_video.h"
+#include "platform/host/host_settings.h"
 #include "platform/host/line_factory.h"
 #include "platform/host/terminal_screen.h"
 #include "platform/host/terminal_signals.h"
@@ -87,8 +88,11 @@ bool TerminalHost::Start() {
   ChooseLocale();
   haveOriginal_ = tcgetattr(STDIN_FILENO, &original_) == 0;
   InstallHostSignals();
-  lines_[0] = CreateLineBackend(0, std::getenv("PORTLUX_COM1"));
-  lines_[1] = CreateLineBackend(1, std::getenv("PORTLUX_COM2"));
+  const HostSettings& settings = CurrentHostSettings();
+  for (int i = 0; i < 2; ++i) {
+    const auto& mapping = settings.lineMapping[i];
+    lines_[i] = CreateLineBackend(i, mapping ? mapping->c_str() : nullptr);
+  }
   std::string error;
   if (!screen_.Open(error)) {
     std::fprintf(stderr, "%s\n", error.c_str());

@@ -7,7 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/cp437.h"
+#include "platform/pc/cp437.h"
+#include "platform/host/host_settings.h"
 #include "platform/host/terminal_signals.h"
 
 namespace {
@@ -71,8 +72,7 @@ bool TerminalScreen::Open(std::string& error) {
   scrollok(stdscr, FALSE);
   leaveok(stdscr, FALSE);
 
-  const char* display = std::getenv("PORTLUX_DISPLAY");
-  if (has_colors() && !(display && std::strcmp(display, "mono") == 0)) SetUpColours();
+  if (has_colors() && !CurrentHostSettings().mono) SetUpColours();
 
   setShape_ = Capability("Ss");
   resetShape_ = Capability("Se");

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/keyboard.h"
-#include "platform/line_backend.h"
+#include "platform/pc/line_backend.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/line_backend.h"
+#include "platform/pc/line_backend.h"
 
 // The classic B-constant for `baud`, or B0 when there is none.
 speed_t StandardSpeed(uint32_t baud);

@@ -1,8 +1,8 @@
 #include "platform/interrupts.h"
 
-#include "platform/pic8259.h"
+#include "platform/pc/pic8259.h"
 #include "platform/port_io.h"
-#include "platform/scheduler.h"
+#include "platform/pc/scheduler.h"
 
 namespace {
 

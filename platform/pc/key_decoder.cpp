@@ -25,7 +25,7 @@
 //   is read as a key with the meta bit (8-bit Alt) set: Alt with its low
 //   seven bits. Malformed characters (overlong forms, surrogates) are
 //   dropped.
-#include "platform/key_decoder.h"
+#include "platform/pc/key_decoder.h"
 
 #include <cstring>
 

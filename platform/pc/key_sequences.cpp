@@ -1,6 +1,6 @@
 #include "platform/pc/key_sequences.h"
 
-#include "platform/cp437.h"
+#include "platform/pc/cp437.h"
 
 namespace {
 

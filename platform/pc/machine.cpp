@@ -1,14 +1,14 @@
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 
 #include <cstring>
 
 #include "platform/bios_video.h"
 #include "platform/display_status.h"
 #include "platform/heap.h"
-#include "platform/pic8259.h"
+#include "platform/pc/pic8259.h"
 #include "platform/port_io.h"
-#include "platform/scheduler_internal.h"
-#include "platform/uart8250.h"
+#include "platform/pc/scheduler_internal.h"
+#include "platform/pc/uart8250.h"
 #include "platform/video_memory.h"
 
 namespace {

@@ -17,7 +17,7 @@
 // writes IMR. An initialization sequence (ICW1 on port 20h, then ICW2-4 on
 // port 21h) clears the controller and is otherwise accepted and ignored:
 // the PC's vector base (08h) and wiring are fixed.
-#include "platform/pic8259.h"
+#include "platform/pc/pic8259.h"
 
 #include <bit>
 

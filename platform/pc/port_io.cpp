@@ -2,7 +2,7 @@
 
 #include "platform/display_status.h"
 #include "platform/interrupts.h"
-#include "platform/scheduler.h"
+#include "platform/pc/scheduler.h"
 
 namespace {
 

@@ -15,13 +15,13 @@
 
 #include "platform/bios_video.h"
 #include "platform/clock.h"
-#include "platform/host.h"
+#include "platform/pc/host.h"
 #include "platform/interrupts.h"
-#include "platform/key_decoder.h"
+#include "platform/pc/key_decoder.h"
 #include "platform/keyboard.h"
-#include "platform/scheduler.h"
-#include "platform/scheduler_internal.h"
-#include "platform/uart8250.h"
+#include "platform/pc/scheduler.h"
+#include "platform/pc/scheduler_internal.h"
+#include "platform/pc/uart8250.h"
 #include "platform/video_memory.h"
 #include "platform/program_exit.h"
 

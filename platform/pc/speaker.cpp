@@ -1,7 +1,7 @@
 #include "platform/speaker.h"
 
-#include "platform/host.h"
-#include "platform/scheduler_internal.h"
+#include "platform/pc/host.h"
+#include "platform/pc/scheduler_internal.h"
 
 namespace {
 uint16_t sounding = 0;

@@ -9,7 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/program_exit.h"
-#include "platform/scheduler_internal.h"
+#include "platform/pc/scheduler_internal.h"
 
 namespace {
 

@@ -25,10 +25,10 @@
 #include <cstring>
 
 #include "platform/clock.h"
-#include "platform/host.h"
+#include "platform/pc/host.h"
 #include "platform/pc/uart8250_model.h"
-#include "platform/scheduler.h"
-#include "platform/uart8250.h"
+#include "platform/pc/scheduler.h"
+#include "platform/pc/uart8250.h"
 
 namespace uart8250 {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/line_backend.h"
+#include "platform/pc/line_backend.h"
 #include "platform/port_io.h"
 
 namespace uart8250 {

@@ -2,8 +2,8 @@
 // receiver's RBR and LSR, MSR's delta bits, and the one function that
 // recomputes IIR and the interrupt output after every change.
 #include "platform/pc/uart8250_model.h"
-#include "platform/pic8259.h"
-#include "platform/scheduler.h"
+#include "platform/pc/pic8259.h"
+#include "platform/pc/scheduler.h"
 
 namespace uart8250 {
 

@@ -16,9 +16,9 @@
 #include "core/capture_file.h"
 #include "core/main_loop.h"
 #include "core/program_state.h"
-#include "platform/headless_host.h"
+#include "platform/headless/headless_host.h"
 #include "platform/text_file.h"
-#include "platform/uart8250.h"
+#include "platform/pc/uart8250.h"
 #include "platform/video_memory.h"
 #include "serial/serial_driver.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/line_backend.h"
+#include "platform/pc/line_backend.h"
 
 namespace line_test {
 

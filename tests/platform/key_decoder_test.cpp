@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_decoder.h"
+#include "platform/pc/key_decoder.h"
 
 using namespace std::string_literals;
 

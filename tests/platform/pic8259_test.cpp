@@ -1,10 +1,10 @@
 // The virtual 8259: priority, masking, in-service blocking, end of
 // interrupt, edge-triggered latching, and its ports 20h and 21h.
-#include "platform/pic8259.h"
+#include "platform/pc/pic8259.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/headless_host.h"
+#include "platform/headless/headless_host.h"
 #include "platform/interrupts.h"
 #include "platform/port_io.h"
 

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/clock.h"
-#include "platform/headless_host.h"
-#include "platform/key_decoder.h"
+#include "platform/headless/headless_host.h"
+#include "platform/pc/key_decoder.h"
 #include "platform/keyboard.h"
-#include "platform/uart8250.h"
+#include "platform/pc/uart8250.h"
 #include "platform/video_memory.h"
 
 namespace {

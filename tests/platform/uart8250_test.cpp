@@ -1,7 +1,7 @@
 // The virtual 8250s on the headless host: registers, line format and modem
 // lines to the host line, interrupts through the 8259, receive and transmit
 // on timed and untimed lines, and the host line held while the port is used.
-#include "platform/uart8250.h"
+#include "platform/pc/uart8250.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <ostream>
 #include <string>
 
-#include "platform/headless_host.h"
+#include "platform/headless/headless_host.h"
 #include "platform/interrupts.h"
-#include "platform/pic8259.h"
+#include "platform/pc/pic8259.h"
 #include "platform/port_io.h"
 
 void PrintTo(const LineSettings& s, std::ostream* os) {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/headless_host.h"
+#include "platform/headless/headless_host.h"
 #include "screen/screen_primitives.h"
 
 namespace {

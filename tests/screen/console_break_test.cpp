@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "platform/headless_host.h"
+#include "platform/headless/headless_host.h"
 #include "platform/keyboard.h"
 #include "screen/console.h"
 #include "screen_test_cells.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/bios_video.h"
-#include "platform/headless_host.h"
+#include "platform/headless/headless_host.h"
 #include "screen/console.h"
 #include "screen_test_cells.h"
 

@@ -7,9 +7,9 @@
 #include <functional>
 #include <vector>
 
-#include "platform/headless_host.h"
+#include "platform/headless/headless_host.h"
 #include "platform/interrupts.h"
-#include "platform/pic8259.h"
+#include "platform/pc/pic8259.h"
 #include "platform/port_io.h"
 #include "screen/console.h"
 #include "screen/counted_text.h"

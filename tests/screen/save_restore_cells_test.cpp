@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/headless_host.h"
+#include "platform/headless/headless_host.h"
 #include "screen/console.h"
 #include "screen/counted_text.h"
 #include "screen/screen_primitives.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/headless_host.h"
+#include "platform/headless/headless_host.h"
 #include "screen/console.h"
 #include "screen/screen_primitives.h"
 #include "screen_test_cells.h"

@@ -2,7 +2,7 @@
 // the vector, COM2's pause, and the calls that must do nothing.
 #include "platform/heap.h"
 #include "platform/interrupts.h"
-#include "platform/pic8259.h"
+#include "platform/pc/pic8259.h"
 #include "serial_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // into the ring, the wrap at 4096, the full ring, and the handler's end of
 // interrupt.
 #include "platform/interrupts.h"
-#include "platform/pic8259.h"
+#include "platform/pc/pic8259.h"
 #include "serial_fixture.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/headless_host.h"
+#include "platform/headless/headless_host.h"
 #include "platform/port_io.h"
-#include "platform/uart8250.h"
+#include "platform/pc/uart8250.h"
 #include "serial/serial_driver.h"
 
 // An expected port access; kAnyValue accepts whatever a read returned.

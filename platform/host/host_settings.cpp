@@ -1,0 +1,50 @@
+#include "platform/host/host_settings.h"
+
+#include <cstdlib>
+
+#include "platform/host/line_backends.h"
+
+namespace {
+
+HostSettings current;
+
+// A variable that is unset or empty counts as unset.
+const char* Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value ? value : nullptr;
+}
+
+std::string Invalid(const char* name, const char* value, const char* takes) {
+  return std::string("portlux: ") + name + "=\"" + EscapedForTerminal(value) +
+         "\" is not valid; it takes " + takes;
+}
+
+}  // namespace
+
+std::optional<HostSettings> ReadHostSettings(std::string& error) {
+  HostSettings settings;
+  const char* names[2] = {"PORTLUX_COM1", "PORTLUX_COM2"};
+  for (int i = 0; i < 2; ++i) {
+    if (const char* value = std::getenv(names[i])) settings.lineMapping[i] = value;
+  }
+  if (const char* display = Variable("PORTLUX_DISPLAY")) {
+    std::string value = display;
+    if (value == "mono") settings.mono = true;
+    else if (value != "colour" && value != "color") {
+      error = Invalid("PORTLUX_DISPLAY", display, "mono or colour");
+      return std::nullopt;
+    }
+  }
+  if (const char* timing = Variable("PORTLUX_LINE_TIMING")) {
+    std::string value = timing;
+    if (value == "off") settings.lineTiming = false;
+    else if (value != "on") {
+      error = Invalid("PORTLUX_LINE_TIMING", timing, "on or off");
+      return std::nullopt;
+    }
+  }
+  current = settings;
+  return settings;
+}
+
+const HostSettings& CurrentHostSettings() { return current; }
