@@ -25,14 +25,28 @@ void CountText(int16_t count, CountedText<6>& text) {
   for (uint8_t i = 0; i < text.length; ++i) text.chars[i] = digits[start + i];
 }
 
-void ShowCount(int16_t count, uint8_t column) {
+// The cell right of a field, as the status line has it: a blank in the
+// status line's text colour.
+const CountedText<1> kStatusBlank = MakeText<1>(" ");
+
+// Whether the sixth column of each field (In, Out) holds a digit of a
+// six-character count, which a shorter text must blank again.
+bool wideShown[2] = {false, false};
+
+void ShowCount(int16_t count, uint8_t column, bool& wide) {
   CountedText<6> text;
   CountText(count, text);
   WriteAt(column, kStatusRow, kStatusFieldAttr, text.bytes());
+  if (text.length > kFieldWidth) {
+    wide = true;
+  } else if (wide) {
+    WriteAt(static_cast<uint8_t>(column + kFieldWidth), kStatusRow, kTextAttr, kStatusBlank.bytes());
+    wide = false;
+  }
 }
 
 }  // namespace
 
-void ShowInCount() { ShowCount(State.InCount, kInFieldColumn); }
+void ShowInCount() { ShowCount(State.InCount, kInFieldColumn, wideShown[0]); }
 
-void ShowOutCount() { ShowCount(State.OutCount, kOutFieldColumn); }
+void ShowOutCount() { ShowCount(State.OutCount, kOutFieldColumn, wideShown[1]); }

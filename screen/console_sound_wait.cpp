@@ -2,7 +2,15 @@
 #include "platform/clock.h"
 #include "platform/speaker.h"
 #include "screen/console.h"
+#include "screen/screen_internal.h"
 
-void ConsoleDelay(uint32_t ms) { WaitMillis(ms); }
+// A break pending before or noted during the wait stops the program here:
+// a wait returns at once while a break is pending, so a loop of waits (the
+// driver's wait for a received byte) would otherwise spin for ever.
+void ConsoleDelay(uint32_t ms) {
+  CheckConsoleBreak();
+  WaitMillis(ms);
+  CheckConsoleBreak();
+}
 void ConsoleSound(uint16_t hz) { SpeakerTone(hz); }
 void ConsoleNoSound() { SpeakerOff(); }

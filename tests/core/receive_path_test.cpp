@@ -1,5 +1,6 @@
 // Received bytes: masks, capture, the two traffic areas, the In count.
 #include "core_fixture.h"
+#include "core/status_counts.h"
 #include "screen/console.h"
 
 namespace {
@@ -158,6 +159,36 @@ TEST_F(ReceivePathTest, InCountIsRightAlignedAndWraps) {
   }
   EXPECT_EQ(State.InCount, -32768);
   EXPECT_EQ(ScreenText(70, 13, 4), "Out:") << "the wide text stops before the Out label";
+}
+
+// A shorter count after a six-character one must not leave the sixth
+// column's digit behind ("00" for 0, "123450" for 12345).
+TEST_F(ReceivePathTest, ShorterCountAfterWideOneRestoresTheSixthColumn) {
+  struct Field {
+    const char* name;
+    int16_t* count;
+    void (*show)();
+    int column;  // 1-based, first cell of the field
+  };
+  const Field fields[] = {
+      {"In", &State.InCount, ShowInCount, 64},
+      {"Out", &State.OutCount, ShowOutCount, 74},
+  };
+  const CountCase later[] = {{0, "    0"}, {12345, "12345"}, {-9999, "-9999"}};
+  Enter();
+  for (const Field& f : fields) {
+    for (const CountCase& c : later) {
+      SCOPED_TRACE(std::string(f.name) + " " + c.field);
+      *f.count = -32768;
+      f.show();
+      ASSERT_EQ(ScreenText(f.column, 13, 6), "-32768");
+      *f.count = c.before;
+      f.show();
+      EXPECT_EQ(ScreenText(f.column, 13, 6), c.field + " ");
+      EXPECT_TRUE(RunHasAttr(f.column, 13, 5, 0x70));
+      EXPECT_EQ(CellAttr(f.column + 5, 13), 0x0F) << "the status line's own colour";
+    }
+  }
 }
 
 }  // namespace

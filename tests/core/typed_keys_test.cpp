@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core_fixture.h"
+#include "platform/clock.h"
 #include "screen/console.h"
 #include "serial/serial_driver.h"
 
@@ -111,6 +112,9 @@ TEST_F(TypedKeysTest, EscEndsTheProgramAtOnceWithDataWaiting) {
   while (!ConsoleKeyPressed()) {
   }  // the bare Esc has been told from a sequence
   line->Give("data");
+  // Each wait moves one byte into the UART, and its interrupt into the ring.
+  for (int i = 0; i < 4; ++i) WaitMillis(1);
+  ASSERT_TRUE(CharReady(0)) << "received bytes wait in the ring before the pass";
 
   try {
     MainLoopPass();
@@ -120,6 +124,7 @@ TEST_F(TypedKeysTest, EscEndsTheProgramAtOnceWithDataWaiting) {
   }
   EXPECT_EQ(Sent(), "") << "Esc is never sent";
   EXPECT_EQ(State.InCount, 0) << "no received byte was shown";
+  EXPECT_EQ(ScreenText(3, 2, 4), std::string(4, ' ')) << "nothing in the ASCII area";
   EXPECT_EQ(State.QuitRequested, 1);
 }
 

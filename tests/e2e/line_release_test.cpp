@@ -51,9 +51,8 @@ TEST_F(PortluxE2e, SigtermEndsAndGivesEverythingBack) {
   term_.Signal(SIGTERM);
   ExitStatus status;
   ASSERT_TRUE(term_.WaitForExit(&status));
-  const std::string how = testing::PrintToString(status);
-  RecordProperty("sigterm_exit", how);
-  std::printf("portlux after SIGTERM: %s\n", how.c_str());
+  EXPECT_TRUE(status.exited && status.code == 130)
+      << "a break's exit code: " << testing::PrintToString(status);
 
   ExpectTerminalRestored();
   ExpectLineReleased();

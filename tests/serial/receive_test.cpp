@@ -2,6 +2,7 @@
 // into the ring, the wrap at 4096, the full ring, and the handler's end of
 // interrupt.
 #include "platform/interrupts.h"
+#include "platform/keyboard.h"
 #include "platform/pc/pic8259.h"
 #include "serial_fixture.h"
 
@@ -29,6 +30,21 @@ TEST_F(ReceiveTest, BytesArriveInOrderOnEitherPort) {
     EXPECT_EQ(ReadChar(port), 'z');
     EXPECT_EQ(PicIsr(), 0);  // every interrupt was ended
   }
+}
+
+// A break pending while ReadChar waits for a byte that never comes stops
+// the program with the break's exit code instead of spinning in the wait
+// (a wait returns at once while a break is pending).
+TEST_F(ReceiveTest, BreakStopsAWaitForAByte) {
+  OpenLine(0);
+  NoteBreakFromSignal();
+  try {
+    ReadChar(0);
+    ADD_FAILURE() << "ReadChar returned without a byte";
+  } catch (const ProgramExit& e) {
+    EXPECT_EQ(e.code, kBreakExitCode);
+  }
+  EXPECT_FALSE(BreakPending());
 }
 
 std::string Pattern(size_t n) {
