@@ -1,22 +1,83 @@
-// The DOS text-file layer on POSIX files: buffered output that reaches the
-// disk within about a second while the program idles and in full when the
-// file is closed or the program stops. An I/O error stops the program with
-// "Runtime error N" (RunTimeError), N a DOS code: 2 file not found, 3 path
-// not found, 5 access denied, 101 disk write error.
+// The DOS text-file layer on POSIX files.
+//
+// Names are DOS names: `\` separates folders as `/` does, a leading drive
+// letter ("C:") is accepted and ignored, and each part of a name that does
+// not exist as spelled is looked up case-insensitively in its folder, so
+// "PORTLUX.CFG" finds "portlux.cfg". New files get the name as spelled.
+//
+// Reading is buffered. A line ends at CR or at the end of the file; reading
+// past a line end skips the CR and an LF right after it, and an LF alone is
+// an ordinary character. A 1Ah byte met while reading a line is the end of
+// the file: the line stops there and later line reads do not move past it.
+// A byte read takes whatever byte comes next (1Ah included) and gives 1Ah at
+// the physical end.
+//
+// Writing is buffered: the data reach the disk within about a second while
+// the program idles, and in full when the file is closed or the program
+// stops. A file that is created replaces its old self only when it is
+// closed: it is written to a new file beside it, which then takes the old
+// file's name and permissions in one rename, so a failed write (a full
+// disk, a crash) leaves the old file whole.
+//
+// Any I/O error stops the program with "Runtime error N" (RunTimeError),
+// N a DOS code and the exit code: 2 file not found, 3 path not found,
+// 4 too many open files, 5 access denied, 100 disk read error, 101 disk
+// write error.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
+constexpr uint8_t kDosEndOfFile = 0x1A;
+constexpr size_t kHostPathMax = 4096;
+
+enum class FileMode : uint8_t {
+  Closed,
+  Read,
+  Append,
+  Replace,  // written to tempPath, renamed over path at the close
+  Write,    // written in place (a device or a FIFO, which cannot be replaced)
+};
+
 struct TextFile {
   int fd = -1;
-  size_t used = 0;            // bytes waiting in buffer
-  uint64_t dirtySince = 0;    // when the oldest waiting byte was written
-  char name[96] = {};
+  FileMode mode = FileMode::Closed;
+  size_t used = 0;          // writing: bytes waiting; reading: bytes in buffer
+  size_t next = 0;          // reading: index of the next byte in buffer
+  bool ended = false;       // reading: the physical end was met
+  uint64_t dirtySince = 0;  // writing: when the oldest waiting byte was written
+  char name[96] = {};       // as the program named it, for the error report
+  char path[kHostPathMax] = {};      // the host file
+  char tempPath[kHostPathMax] = {};  // Replace: the new file beside it
   uint8_t buffer[4096];
 };
 
+// Opens an existing file for reading.
+void FileOpenRead(TextFile& file, const char* name);
+// Creates a file, or empties one that exists (a read-only one is refused
+// with code 5). The old contents stay until FileClose completes the file.
+void FileCreate(TextFile& file, const char* name);
 // Opens for appending, creating the file when it does not exist.
 void FileOpenAppend(TextFile& file, const char* name);
+
+// The next byte; 1Ah at the physical end.
+uint8_t FileReadByte(TextFile& file);
+// True at the physical end or when the next byte is 1Ah.
+bool FileEof(TextFile& file);
+// Reads the characters before the line end, storing at most `capacity` of
+// them into `text` and skipping the rest, then skips the line end. Returns
+// how many were stored.
+size_t FileReadLine(TextFile& file, uint8_t* text, size_t capacity);
+
 void FileWriteByte(TextFile& file, uint8_t byte);
+void FileWrite(TextFile& file, const uint8_t* bytes, size_t count);
+void FileWriteLineEnd(TextFile& file);  // CR LF
+
+// Completes and closes the file: written data reach the disk, a created
+// file replaces the old one. Nothing when not open.
 void FileClose(TextFile& file);
 inline bool FileIsOpen(const TextFile& file) { return file.fd >= 0; }
+
+// True when `name` is a regular file that could be opened for reading and
+// writing (a read-only file, a folder, a device or a FIFO answers false).
+// Nothing is opened, so it never blocks and never changes the file.
+bool FileOpensForReadWrite(const char* name);

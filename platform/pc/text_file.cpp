@@ -1,15 +1,31 @@
+// The text-file layer: buffered reads and writes over POSIX descriptors,
+// with the DOS end-of-file and line-end rules and DOS error codes.
+//
+// Files being written are tracked, so the scheduler can write out what has
+// waited about a second while the program idles, and the exit path can
+// complete them. A created file is written to a temporary file beside its
+// target (".NAME.XXXXXX"), synced, given the old file's permissions and
+// renamed over the target at the close; a failure anywhere before the
+// rename removes the temporary file and leaves the old one as it was.
+//
+// "Read-only" follows DOS: a file nobody may write (no write permission
+// bit) is read-only even for root, who may otherwise write anything.
 #include "platform/text_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/clock.h"
-#include "platform/program_exit.h"
+#include "platform/pc/dos_file_names.h"
 #include "platform/pc/scheduler_internal.h"
+#include "platform/program_exit.h"
 
 namespace {
 
@@ -17,28 +33,74 @@ constexpr uint64_t kFlushDelayMicros = 1000000;
 constexpr int kMaxOpenFiles = 8;
 TextFile* openFiles[kMaxOpenFiles];
 
-int DosCodeFor(int error) {
-  switch (error) {
-    case ENOENT: return 2;
-    case ENOTDIR: return 3;
-    case EACCES: case EPERM: case EROFS: case EISDIR: return 5;
-    case EMFILE: case ENFILE: return 4;
-    default: return 101;
-  }
-}
+// DOS run-time error codes.
+constexpr int kFileNotFound = 2;
+constexpr int kPathNotFound = 3;
+constexpr int kTooManyOpenFiles = 4;
+constexpr int kAccessDenied = 5;
+constexpr int kDiskReadError = 100;
+constexpr int kDiskWriteError = 101;
+constexpr int kFileNotOpen = 103;
+constexpr int kNotOpenForInput = 104;
+constexpr int kNotOpenForOutput = 105;
 
-[[noreturn]] void Fail(const TextFile& file, int code, const char* doing) {
+[[noreturn]] void Fail(const TextFile& file, int code, const char* doing, int error) {
   char what[200];
-  std::snprintf(what, sizeof what, "%s %s: %s", doing, file.name, std::strerror(errno));
+  std::snprintf(what, sizeof what, "%s %s: %s", doing, file.name, std::strerror(error));
   RunTimeError(code, what);
 }
 
-void Track(TextFile* file) {
+std::string FolderOf(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  if (!slash) return ".";
+  if (slash == path) return "/";
+  return std::string(path, static_cast<size_t>(slash - path));
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The DOS code for a failed open or create of `path`. A missing file in a
+// folder that exists is "file not found", a missing folder "path not found".
+int OpenErrorCode(int error, const char* path) {
+  switch (error) {
+    case ENOENT: return IsFolder(FolderOf(path)) ? kFileNotFound : kPathNotFound;
+    case ENOTDIR: case ENAMETOOLONG: case ELOOP: return kPathNotFound;
+    case EMFILE: case ENFILE: return kTooManyOpenFiles;
+    default: return kAccessDenied;
+  }
+}
+
+bool HasWriteBit(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0; }
+
+// Whether the layer may write the existing file at `path`.
+bool Writable(const char* path, const struct stat& st) {
+  return HasWriteBit(st) && ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0;
+}
+
+// Names the file and resolves its host path; the file is not open yet.
+void Begin(TextFile& file, const char* name) {
+  FileClose(file);
+  file = TextFile{};
+  std::snprintf(file.name, sizeof file.name, "%s", name);
+  std::string path = ResolveDosName(name);
+  if (path.size() >= sizeof file.path) Fail(file, kPathNotFound, "cannot open", ENAMETOOLONG);
+  std::memcpy(file.path, path.c_str(), path.size() + 1);
+}
+
+void Track(TextFile& file, int fd, FileMode mode) {
   for (auto& slot : openFiles)
     if (!slot) {
-      slot = file;
+      slot = &file;
+      file.fd = fd;
+      file.mode = mode;
       return;
     }
+  ::close(fd);
+  if (mode == FileMode::Replace) ::unlink(file.tempPath);
+  Fail(file, kTooManyOpenFiles, "cannot open", EMFILE);
 }
 
 void Untrack(TextFile* file) {
@@ -46,71 +108,253 @@ void Untrack(TextFile* file) {
     if (slot == file) slot = nullptr;
 }
 
-// Writes what is buffered; false with errno set on an I/O error.
-bool Flush(TextFile& file) {
+bool Writing(const TextFile& file) {
+  return file.mode == FileMode::Append || file.mode == FileMode::Replace || file.mode == FileMode::Write;
+}
+
+// Writes what is buffered; 0, or the errno of the failure.
+int Flush(TextFile& file) {
   size_t done = 0;
   while (done < file.used) {
     ssize_t n = ::write(file.fd, file.buffer + done, file.used - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
-      return false;
-    }
+    if (n <= 0) return n == 0 ? ENOSPC : errno;
     done += static_cast<size_t>(n);
   }
   file.used = 0;
+  return 0;
+}
+
+// Opens the file itself for writing: a device or a FIFO (which a rename
+// would replace by a plain file), or a file whose folder takes no new
+// files but which may itself be written.
+void OpenInPlace(TextFile& file, int flags, FileMode mode) {
+  int fd = ::open(file.path, O_WRONLY | O_CLOEXEC | O_NOCTTY | flags, 0666);
+  if (fd < 0) Fail(file, OpenErrorCode(errno, file.path), "cannot create", errno);
+  Track(file, fd, mode);
+}
+
+mode_t NewFileMode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// Starts the new file beside `target`, with the permissions (and, where
+// allowed, the owner) of `old` when there is one. False with errno set when
+// the folder takes no new file.
+bool StartReplacement(TextFile& file, const char* target, const struct stat* old) {
+  const char* base = std::strrchr(target, '/');
+  std::string folder = base ? std::string(target, static_cast<size_t>(base - target + 1)) : "";
+  std::string temp = folder + "." + (base ? base + 1 : target) + ".XXXXXX";
+  if (temp.size() >= sizeof file.tempPath || std::strlen(target) >= sizeof file.path) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
+  std::memcpy(file.tempPath, temp.c_str(), temp.size() + 1);
+  int fd = ::mkostemp(file.tempPath, O_CLOEXEC);
+  if (fd < 0) return false;
+  if (old && (old->st_uid != ::geteuid() || old->st_gid != ::getegid())) {
+    // Best effort: only root may give the file away; the group may work.
+    if (::fchown(fd, old->st_uid, old->st_gid) != 0) {
+    }
+  }
+  ::fchmod(fd, old ? (old->st_mode & 07777) : NewFileMode());
+  std::memmove(file.path, target, std::strlen(target) + 1);
+  Track(file, fd, FileMode::Replace);
   return true;
+}
+
+// The rename is durable once the folder is synced; failing that only
+// weakens crash safety, the data are written, so it is not an error.
+void SyncFolder(const char* path) {
+  int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// Replaces an existing regular file, or a symlink's target.
+void CreateOver(TextFile& file, const struct stat& st) {
+  if (!Writable(file.path, st)) Fail(file, kAccessDenied, "cannot create", EACCES);
+  char* target = ::realpath(file.path, nullptr);
+  bool started = target && StartReplacement(file, target, &st);
+  int error = errno;
+  std::free(target);
+  if (started) return;
+  if (error == EACCES) {
+    OpenInPlace(file, O_TRUNC, FileMode::Write);
+    return;
+  }
+  Fail(file, OpenErrorCode(error, file.path), "cannot create", error);
+}
+
+void RequireReading(TextFile& file) {
+  if (file.mode == FileMode::Read) return;
+  Fail(file, file.fd < 0 ? kFileNotOpen : kNotOpenForInput, "cannot read", EBADF);
+}
+
+void RequireWriting(TextFile& file) {
+  if (Writing(file)) return;
+  Fail(file, file.fd < 0 ? kFileNotOpen : kNotOpenForOutput, "cannot write", EBADF);
+}
+
+// Makes the next byte available in the buffer; false at the physical end.
+bool Fill(TextFile& file) {
+  if (file.next < file.used) return true;
+  if (file.ended) return false;
+  for (;;) {
+    ssize_t n = ::read(file.fd, file.buffer, sizeof file.buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) Fail(file, kDiskReadError, "cannot read", errno);
+    file.used = static_cast<size_t>(n);
+    file.next = 0;
+    file.ended = n == 0;
+    return n > 0;
+  }
 }
 
 }  // namespace
 
+void FileOpenRead(TextFile& file, const char* name) {
+  Begin(file, name);
+  int fd = ::open(file.path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) Fail(file, OpenErrorCode(errno, file.path), "cannot open", errno);
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    Fail(file, kAccessDenied, "cannot open", EISDIR);
+  }
+  Track(file, fd, FileMode::Read);
+}
+
+void FileCreate(TextFile& file, const char* name) {
+  Begin(file, name);
+  struct stat st;
+  if (::stat(file.path, &st) == 0) {
+    if (S_ISDIR(st.st_mode)) Fail(file, kAccessDenied, "cannot create", EISDIR);
+    if (S_ISREG(st.st_mode))
+      CreateOver(file, st);
+    else
+      OpenInPlace(file, O_TRUNC, FileMode::Write);
+    return;
+  }
+  int error = errno;
+  struct stat link;
+  if (error == ENOENT && ::lstat(file.path, &link) == 0) {
+    // A symlink to nothing: create its target, as opening through it would.
+    OpenInPlace(file, O_CREAT | O_TRUNC, FileMode::Write);
+    return;
+  }
+  if (error == ENOENT && StartReplacement(file, file.path, nullptr)) return;
+  if (error == ENOENT) error = errno;
+  Fail(file, OpenErrorCode(error, file.path), "cannot create", error);
+}
+
 void FileOpenAppend(TextFile& file, const char* name) {
-  std::snprintf(file.name, sizeof file.name, "%s", name);
-  file.fd = ::open(name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (file.fd < 0) Fail(file, DosCodeFor(errno), "cannot open");
-  file.used = 0;
-  Track(&file);
+  Begin(file, name);
+  struct stat st;
+  if (::stat(file.path, &st) == 0 && S_ISREG(st.st_mode) && !Writable(file.path, st))
+    Fail(file, kAccessDenied, "cannot open", EACCES);
+  OpenInPlace(file, O_APPEND | O_CREAT, FileMode::Append);
+}
+
+uint8_t FileReadByte(TextFile& file) {
+  RequireReading(file);
+  return Fill(file) ? file.buffer[file.next++] : kDosEndOfFile;
+}
+
+bool FileEof(TextFile& file) {
+  RequireReading(file);
+  return !Fill(file) || file.buffer[file.next] == kDosEndOfFile;
+}
+
+size_t FileReadLine(TextFile& file, uint8_t* text, size_t capacity) {
+  RequireReading(file);
+  size_t stored = 0;
+  while (Fill(file)) {
+    uint8_t byte = file.buffer[file.next];
+    if (byte == kDosEndOfFile) break;  // not taken: later reads stop here too
+    ++file.next;
+    if (byte == '\r') {
+      if (Fill(file) && file.buffer[file.next] == '\n') ++file.next;
+      break;
+    }
+    if (stored < capacity) text[stored++] = byte;
+  }
+  return stored;
 }
 
 void FileWriteByte(TextFile& file, uint8_t byte) {
-  if (file.used == sizeof file.buffer && !Flush(file)) Fail(file, 101, "cannot write");
+  RequireWriting(file);
+  if (file.used == sizeof file.buffer)
+    if (int error = Flush(file)) Fail(file, kDiskWriteError, "cannot write", error);
   if (file.used == 0) file.dirtySince = NowMicros();
   file.buffer[file.used++] = byte;
+}
+
+void FileWrite(TextFile& file, const uint8_t* bytes, size_t count) {
+  for (size_t i = 0; i < count; ++i) FileWriteByte(file, bytes[i]);
+}
+
+void FileWriteLineEnd(TextFile& file) {
+  FileWriteByte(file, '\r');
+  FileWriteByte(file, '\n');
 }
 
 void FileClose(TextFile& file) {
   if (file.fd < 0) return;
   Untrack(&file);
-  bool ok = Flush(file);
-  int fd = file.fd;
+  const FileMode mode = file.mode;
+  int error = Writing(file) ? Flush(file) : 0;
+  if (!error && mode == FileMode::Replace && ::fsync(file.fd) != 0) error = errno;
+  // Linux releases the descriptor even when close reports EINTR.
+  if (::close(file.fd) != 0 && errno != EINTR && !error && Writing(file)) error = errno;
   file.fd = -1;
-  if (::close(fd) != 0 && ok) ok = false;
-  if (!ok) Fail(file, 101, "cannot write");
+  file.mode = FileMode::Closed;
+  if (mode == FileMode::Replace) {
+    if (!error && ::rename(file.tempPath, file.path) != 0) error = errno;
+    if (error)
+      ::unlink(file.tempPath);
+    else
+      SyncFolder(file.path);
+  }
+  if (error) Fail(file, kDiskWriteError, "cannot write", error);
+}
+
+bool FileOpensForReadWrite(const char* name) {
+  std::string path = ResolveDosName(name);
+  struct stat st;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return Writable(path.c_str(), st) && ::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) == 0;
 }
 
 uint64_t FilesFlushDeadline() {
   uint64_t deadline = UINT64_MAX;
   for (TextFile* f : openFiles)
-    if (f && f->used > 0 && f->dirtySince + kFlushDelayMicros < deadline)
+    if (f && Writing(*f) && f->used > 0 && f->dirtySince + kFlushDelayMicros < deadline)
       deadline = f->dirtySince + kFlushDelayMicros;
   return deadline;
 }
 
 void FilesFlushDue(uint64_t nowMicros) {
   for (TextFile* f : openFiles)
-    if (f && f->used > 0 && nowMicros >= f->dirtySince + kFlushDelayMicros && !Flush(*f))
-      Fail(*f, 101, "cannot write");
+    if (f && Writing(*f) && f->used > 0 && nowMicros >= f->dirtySince + kFlushDelayMicros)
+      if (int error = Flush(*f)) Fail(*f, kDiskWriteError, "cannot write", error);
 }
 
-// On the way out: write what is buffered and close, reporting nothing more
-// (the program is already stopping).
+// On the way out, reporting nothing more (the program is already
+// stopping): appended data are written, a file being replaced is dropped
+// so the old one stays whole.
 void FilesCloseAll() {
   for (TextFile*& f : openFiles) {
     if (!f) continue;
     TextFile* file = f;
     f = nullptr;
-    Flush(*file);
+    if (file->mode == FileMode::Append || file->mode == FileMode::Write) Flush(*file);
     ::close(file->fd);
+    if (file->mode == FileMode::Replace) ::unlink(file->tempPath);
     file->fd = -1;
+    file->mode = FileMode::Closed;
   }
 }
