@@ -1,0 +1,135 @@
+// Set-up for the information and help screen tests: a fresh headless PC
+// with the main screen drawn and the default settings, some traffic in the
+// ASCII area so its cursor is not at the top left, and helpers that run a
+// screen up to the key read it waits at and read the window's cells.
+// Positions in the helpers are 0-based absolute (column 0-79, row 0-24),
+// as in video memory.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "core/main_screen.h"
+#include "core/program_state.h"
+#include "core/traffic_windows.h"
+#include "platform/headless/headless_host.h"
+#include "platform/video_memory.h"
+#include "screen/console.h"
+#include "screen/screen_primitives.h"
+#include "screen/screen_roles.h"
+#include "screen/window_stack.h"
+
+inline uint8_t CharAt(int column, int row) {
+  return VideoPeekByte(kColourSegment, CellOffset(column, row));
+}
+inline uint8_t AttrAt(int column, int row) {
+  return VideoPeekByte(kColourSegment, static_cast<uint16_t>(CellOffset(column, row) + 1));
+}
+inline std::string TextAt(int column, int row, int count) {
+  std::string s;
+  for (int i = 0; i < count; ++i) s += static_cast<char>(CharAt(column + i, row));
+  return s;
+}
+// A text padded with spaces to `width`, as a window row shows it.
+inline std::string Padded(std::string text, size_t width) {
+  text.resize(std::max(text.size(), width), ' ');
+  return text;
+}
+
+using ScreenCells = std::array<uint8_t, kScreenBytes>;
+inline ScreenCells Snapshot() {
+  ScreenCells cells;
+  std::memcpy(cells.data(), VideoSegmentBase(kColourSegment), cells.size());
+  return cells;
+}
+
+class InfoHelpTest : public ::testing::Test {
+ protected:
+  HeadlessHost* host = nullptr;
+  // Where the traffic written in SetUp left the ASCII cursor.
+  static constexpr int kAsciiColumn = 6, kAsciiRow = 2;
+
+  void SetUp() override {
+    host = &ResetHeadless();
+    ConsoleInit();
+    ScreenStartup();
+    State = ProgramState{};
+    SetDefaultSettings();
+    InitWindows(kTextColour, 0);
+    ClearViewport();
+    DrawMainScreen();
+    ConsoleWriteText("first line\r\nhello");
+  }
+
+  // The settings as the program starts without a settings file.
+  static void SetDefaultSettings() {
+    State.MacroFileName = MakeText<80>("PORTLUX.MAC");
+    State.PortIndex = 0;
+    State.BaudRate = 1200;
+    State.DataBits = 8;
+    State.Parity = 0;
+    State.StopBits = 1;
+    State.CharDelayMs = 0;
+    State.FilterAnd = 0xFF;
+    State.FilterOr = 0x00;
+    State.FilterXor = 0x00;
+    State.MacroDelayOn = 1;
+    State.CaptureOn = 0;
+  }
+
+  // Runs `screen` with `keys` typed; true when it returned, false when it
+  // was left waiting for a key after the keys ran out (its window is then
+  // still on the screen to be read).
+  static bool RunWithKeys(HeadlessHost& h, const std::function<void()>& screen,
+                          const std::string& keys) {
+    if (!keys.empty()) h.Type(keys);
+    try {
+      screen();
+      return true;
+    } catch (const HeadlessStall&) {
+      return false;
+    }
+  }
+
+  // The console is back in the ASCII area, its cursor where the traffic
+  // left it, in the colours of received bytes, with no window open.
+  static void ExpectAsciiAreaActive() {
+    EXPECT_EQ(WindowCount, 0);
+    EXPECT_EQ(Console.left, kAsciiWindow.left);
+    EXPECT_EQ(Console.top, kAsciiWindow.top);
+    EXPECT_EQ(Console.right, kAsciiWindow.right);
+    EXPECT_EQ(Console.bottom, kAsciiWindow.bottom);
+    EXPECT_EQ(CursorColumn(), kAsciiColumn);
+    EXPECT_EQ(CursorRow(), kAsciiRow);
+    EXPECT_EQ(Console.attribute, kTextAttr);
+  }
+
+  // After a screen returned: the key that closed it in CurrentChar, the
+  // key bytes it left for the main loop still queued, every cell it
+  // covered put back, and traffic going on where it stopped.
+  static void ExpectClosed(const ScreenCells& before, uint8_t closingKey, const std::string& queued) {
+    EXPECT_EQ(State.CurrentChar, closingKey);
+    EXPECT_EQ(QueuedKeys(), queued);
+    EXPECT_TRUE(Snapshot() == before) << "the screen under the window restored";
+    ExpectAsciiAreaActive();
+    ConsoleWriteChar('!');
+    EXPECT_EQ(CharAt(kAsciiWindow.left + kAsciiColumn - 2, kAsciiWindow.top + kAsciiRow - 2), '!');
+  }
+
+  // The key bytes still queued for the main loop (the key test sleeps
+  // when nothing happens, which the headless host reports as a stall once
+  // no input is left).
+  static std::string QueuedKeys() {
+    std::string keys;
+    try {
+      while (ConsoleKeyPressed()) keys += static_cast<char>(ConsoleReadKey());
+    } catch (const HeadlessStall&) {
+    }
+    return keys;
+  }
+};
