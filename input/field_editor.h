@@ -85,6 +85,10 @@ struct FieldEditor {
   FieldOptions options;
   int pos;  // characters before the cursor, 0..length
   bool InsertMode;
+  // Cells the field covers on the screen: the width, or a longer text
+  // passed in (at most 80). The text never grows past it, and when such a
+  // text is shortened the cells where its end was are blanked.
+  int16_t cells;
 };
 
 // Start of a call: overwrite mode, the cursor on the first character, and
@@ -97,18 +101,19 @@ void BeginFieldEdit(FieldEditor& editor, const FieldText& text, const uint8_t* a
 bool FieldEditorKey(FieldEditor& editor, KeyCode key, KeyCode& exitKey);
 // The cursor position after Ctrl-Right (forward) or Ctrl-Left from `pos`.
 int NextWordStop(const FieldText& text, int pos, bool forward);
-// The field while editing: the text, then fill characters up to the width,
-// cut to 80.
-FieldDisplay EditingDisplay(const FieldText& text, int16_t width, uint8_t fill);
+// The field while editing: the text, then fill characters up to the
+// field's cells, cut to 80.
+FieldDisplay EditingDisplay(const FieldEditor& editor, uint8_t fill);
 // The field once editing has ended: the text padded with spaces to the
-// width (spaces first with `RightJustify`), cut to 80.
-FieldDisplay FinalDisplay(const FieldText& text, int16_t width, FieldOptions options);
+// width (spaces first with `RightJustify`), then to the field's cells, cut
+// to 80.
+FieldDisplay FinalDisplay(const FieldEditor& editor);
 
 // Reads one key through the console as a key code.
 KeyCode ReadKeyCode();
-// Draws the field at 1-based (column, row) and puts the cursor on `pos`.
-void ShowField(int16_t column, int16_t row, int16_t width, uint8_t attribute, int pos, uint8_t fill,
-               const FieldText& text);
+// Draws the field at 1-based (column, row) and puts the cursor on the
+// editor's pos.
+void ShowField(int16_t column, int16_t row, uint8_t attribute, uint8_t fill, const FieldEditor& editor);
 // Edits `text` in place at 1-based screen (column, row). The text keeps the
 // edited value whatever key ended the editing, Esc included; callers that
 // want Esc to cancel edit a copy. Leaves the cursor at 2 scan lines.
