@@ -55,6 +55,7 @@ class InfoHelpTest : public ::testing::Test {
   static constexpr int kAsciiColumn = 6, kAsciiRow = 2;
 
   void SetUp() override {
+    CloseLeftWindows();
     host = &ResetHeadless();
     ConsoleInit();
     ScreenStartup();
@@ -64,6 +65,14 @@ class InfoHelpTest : public ::testing::Test {
     ClearViewport();
     DrawMainScreen();
     ConsoleWriteText("first line\r\nhello");
+  }
+
+  void TearDown() override { CloseLeftWindows(); }
+
+  // A screen left waiting for a key keeps its window open; its save
+  // buffer goes back before the next case.
+  static void CloseLeftWindows() {
+    while (WindowCount > 0) CloseWindow();
   }
 
   // The settings as the program starts without a settings file.
