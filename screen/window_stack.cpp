@@ -26,7 +26,6 @@
 #include "screen/console.h"
 #include "screen/counted_text.h"
 #include "screen/screen_primitives.h"
-#include "screen/screen_roles.h"
 
 WindowEntry WindowStack[kMaxWindows + 1];
 uint8_t WindowCount = 0;
