@@ -11,6 +11,11 @@
 //   until a key, a line or a timer needs the program.
 // - Drawing follows writing: at idle and waits at once, in busy loops at
 //   most every 16 ms, so the terminal's cost does not grow with the rate.
+// - Typed and pasted keys are never dropped: the terminal is read only as
+//   far as the decoded keys are sure to fit in the key queue. While it is
+//   full the terminal is neither read nor waited on, and the kernel holds
+//   the rest of a paste until the program has taken what is queued.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/bios_video.h"
@@ -60,10 +65,25 @@ struct Scheduler {
 Scheduler S;
 volatile sig_atomic_t breakNoted = 0;
 
+// Free places in the key queue (it holds one byte less than its size).
+size_t KeyRoom() { return static_cast<uint8_t>(S.keys.head - S.keys.tail - 1); }
+
+// How many terminal bytes may be read now: a terminal byte gives at most two
+// key bytes, and a sequence pending in the decoder two more when it times
+// out (KeyDecoderFeed). So whatever the decoder still holds after a read,
+// the two places its timeout may need (KeyDecoderTick) are left free.
+size_t TerminalBytesThatFit() {
+  const size_t room = KeyRoom();
+  return room < 4 ? 0 : (room - 2) / 2;
+}
+
+// While the queue cannot take a terminal byte, the terminal is not waited on.
+bool TakesTerminalInput() { return TerminalBytesThatFit() > 0; }
+
 void QueueKeyBytes(const uint8_t* bytes, size_t n) {
   for (size_t i = 0; i < n; ++i) {
     uint8_t next = static_cast<uint8_t>(S.keys.tail + 1);
-    if (next == S.keys.head) return;  // a full type-ahead buffer drops, as the BIOS does
+    if (next == S.keys.head) return;  // never: ReadTerminal reads only what fits
     S.keys.bytes[S.keys.tail] = bytes[i];
     S.keys.tail = next;
   }
@@ -72,13 +92,15 @@ void QueueKeyBytes(const uint8_t* bytes, size_t n) {
 bool KeysQueued() { return S.keys.head != S.keys.tail; }
 
 void ReadTerminal(Host& host, uint64_t now) {
-  uint8_t in[256];
+  uint8_t in[128];  // the most that fits in an empty queue
   uint8_t out[2 * sizeof in + 2];
   for (;;) {
-    size_t n = host.ReadInput(in, sizeof in);
+    const size_t want = std::min(sizeof in, TerminalBytesThatFit());
+    if (want == 0) break;
+    const size_t n = host.ReadInput(in, want);
     if (n == 0) break;
     QueueKeyBytes(out, KeyDecoderFeed(S.decoder, in, n, now, out));
-    if (n < sizeof in) break;
+    if (n < want) break;
   }
   QueueKeyBytes(out, KeyDecoderTick(S.decoder, now, out));
 }
@@ -129,7 +151,7 @@ void Idle(Host& host) {
     uint32_t before = S.activity;
     Serve(host, true, true);
     if (KeysQueued() || S.activity != before || breakNoted) return;
-    host.Sleep(NextTimer(), true, UartsLineInterest());
+    host.Sleep(NextTimer(), TakesTerminalInput(), UartsLineInterest());
   }
 }
 
@@ -145,7 +167,7 @@ void SleepUntilEvent(uint64_t deadline) {
   Host& host = CurrentHost();
   if (breakNoted) ExitProgram(kBreakExitCode);
   DrawIfChanged(host, host.NowMicros());
-  host.Sleep(Earliest(deadline, NextTimer()), true, UartsLineInterest());
+  host.Sleep(Earliest(deadline, NextTimer()), TakesTerminalInput(), UartsLineInterest());
   Serve(host, false, false);
 }
 
@@ -184,7 +206,7 @@ uint8_t ReadKeyByte() {
     if (breakNoted) return 0x03;
     Serve(host, true, true);
     if (KeysQueued() || breakNoted) continue;
-    host.Sleep(NextTimer(), true, UartsLineInterest());
+    host.Sleep(NextTimer(), TakesTerminalInput(), UartsLineInterest());
   }
 }
 
@@ -208,7 +230,7 @@ void WaitMillis(uint32_t ms) {
     pollPoint = false;
     if (breakNoted) return;
     if (host.NowMicros() >= deadline) return;
-    host.Sleep(Earliest(deadline, NextTimer()), true, UartsLineInterest());
+    host.Sleep(Earliest(deadline, NextTimer()), TakesTerminalInput(), UartsLineInterest());
   }
 }
 
