@@ -12,9 +12,13 @@
 // How long a line waits before trying again where no event will tell it
 // that trying makes sense (a device in use, a refused TCP connection).
 constexpr uint64_t kLineRetryMicros = 2'000'000;
+// How old a pty slave must be before it is taken as a line: time enough
+// for a new terminal tab's shell to make it its controlling terminal.
+constexpr uint64_t kPtySettleMicros = 1'000'000;
 
 std::unique_ptr<LineBackend> CreateTtyLine(const LineMapping& mapping,
-                                           uint64_t retryMicros = kLineRetryMicros);
+                                           uint64_t retryMicros = kLineRetryMicros,
+                                           uint64_t settleMicros = kPtySettleMicros);
 std::unique_ptr<LineBackend> CreatePtyLine(const LineMapping& mapping);
 std::unique_ptr<LineBackend> CreateTcpLine(const LineMapping& mapping,
                                            uint64_t retryMicros = kLineRetryMicros);

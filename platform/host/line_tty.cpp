@@ -7,19 +7,29 @@
 // Termios follows one path: the settings found at open are kept, the raw
 // ones are built from them, applied and read back; Release and the crash
 // path put the kept ones back.
+//
+// A line that comes back must be the line: a device that is never a line
+// (/dev/tty, /dev/console, /dev/ptmx) or a tty some session controls is
+// not taken (tty_owner.h). A freed pty number goes to the next terminal
+// tab, whose shell makes it its controlling terminal a moment after the
+// pty appears; so a pty slave younger than `settleMicros` is opened only
+// once it is that old, when a new tab's session can be seen.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
 #include "platform/host/device_watch.h"
 #include "platform/host/line_backends.h"
+#include "platform/host/tty_owner.h"
 #include "platform/host/tty_termios.h"
 
 namespace {
@@ -29,20 +39,13 @@ constexpr int kNoIoctlCommand = 515;
 
 bool NoModemLines(int err) { return err == ENOTTY || err == EINVAL || err == kNoIoctlCommand; }
 
-// Pseudo-terminal slaves (Unix98 majors 136-143, BSD-style 3) have no
-// hardware behind them to time the line.
-bool IsPtySlave(dev_t device) {
-  unsigned m = major(device);
-  return (m >= 136 && m <= 143) || m == 3;
-}
-
 bool DeviceWentAway(int err) { return err == EIO || err == ENXIO || err == ENODEV; }
 
 class TtyLine : public LineBackend {
  public:
-  TtyLine(const LineMapping& m, uint64_t retryMicros)
+  TtyLine(const LineMapping& m, uint64_t retryMicros, uint64_t settleMicros)
       : name_(PortName(m.index)), text_(m.text), path_(m.path), fixedSpeed_(m.fixedSpeed),
-        retryMicros_(retryMicros) {
+        retryMicros_(retryMicros), settleMicros_(settleMicros) {
     struct stat st {};
     pty_ = path_.starts_with("/dev/pts/") ||
            (stat(path_.c_str(), &st) == 0 && S_ISCHR(st.st_mode) && IsPtySlave(st.st_rdev));
@@ -62,6 +65,7 @@ class TtyLine : public LineBackend {
     if (!acquired_) return;
     acquired_ = false;
     watch_.Stop();
+    settle_.Clear();
     if (fd_ >= 0) CloseDevice();
   }
 
@@ -116,8 +120,14 @@ class TtyLine : public LineBackend {
   void Service() override {
     if (!acquired_) return;
     if (fd_ < 0) {
-      if (watch_.Due()) {
-        if (TryOpen()) watch_.Stop();
+      bool due = watch_.Due();  // also takes in the events, so the poll stays quiet
+      if (settle_.Armed()) {
+        if (!settle_.Due()) return;
+        settle_.Clear();
+        due = true;
+      }
+      if (due) {
+        if (TryOpen(true)) watch_.Stop();
         else WatchForDevice();
       }
       return;
@@ -131,7 +141,8 @@ class TtyLine : public LineBackend {
   }
 
   uint64_t NextTimerMicros() const override {
-    return acquired_ && fd_ < 0 ? watch_.NextTimerMicros() : UINT64_MAX;
+    if (!acquired_ || fd_ >= 0) return UINT64_MAX;
+    return std::min(watch_.NextTimerMicros(), settle_.MicrosLeft());
   }
 
   std::string Status() const override {
@@ -146,9 +157,10 @@ class TtyLine : public LineBackend {
   }
 
   std::string Problem() const override {
-    if (inUse_) return path_ + " is in use by another program";
-    if (!reason_.empty()) return path_ + ": " + reason_;
-    if (!settingsProblem_.empty()) return path_ + ": " + settingsProblem_;
+    const std::string path = EscapedForTerminal(path_);
+    if (inUse_) return path + " is in use by another program";
+    if (!reason_.empty()) return path + ": " + reason_;
+    if (!settingsProblem_.empty()) return path + ": " + settingsProblem_;
     return "";
   }
 
@@ -174,24 +186,72 @@ class TtyLine : public LineBackend {
   void NotConnected(int err, std::string reason) {
     lastError_ = err;
     inUse_ = err == EBUSY || err == EWOULDBLOCK;
+    heldBySession_ = false;
     reason_ = inUse_ ? "" : std::move(reason);
     if (err == ENOENT) lostWhileThere_ = false;  // its file will tell when it is back
   }
   void NotConnected(int err) { NotConnected(err, ErrorText(err)); }
 
-  bool TryOpen() {
+  // True (with the reason) when the device `st` is not to be taken; `fd`
+  // is it opened, or -1 before the open. A session may end without a file
+  // event to tell, so a tty held by one is tried again by the timer.
+  bool Refused(const struct stat& st, int fd) {
+    if (!S_ISCHR(st.st_mode)) return false;  // tcgetattr will tell
+    std::string why = NeverALine(st.st_rdev);
+    const bool forGood = !why.empty();
+    if (!forGood && fd >= 0) why = HeldBySession(fd, st.st_rdev);
+    if (why.empty()) return false;
+    NotConnected(EPERM, std::move(why));
+    heldBySession_ = !forGood;
+    return true;
+  }
+
+  // A pty slave that appeared less than settleMicros_ ago: arms the settle
+  // timer for the rest of that time and says so.
+  bool StillSettling(const struct stat& st) {
+    if (settleMicros_ == 0 || !S_ISCHR(st.st_mode) || !IsPtySlave(st.st_rdev)) return false;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    int64_t age = (int64_t{now.tv_sec} - st.st_ctim.tv_sec) * 1'000'000 +
+                  (int64_t{now.tv_nsec} - st.st_ctim.tv_nsec) / 1000;
+    const auto settle = static_cast<int64_t>(settleMicros_);
+    // A birth time far in the future means the clock was set back: not new.
+    if (age >= settle || age <= -settle) return false;
+    settle_.Arm(static_cast<uint64_t>(std::max<int64_t>(settle - age, 1000)));
+    NotConnected(0, "a new pseudo-terminal, waiting a moment");
+    return true;
+  }
+
+  // The device opened and locked when it may be taken; -1 (with the reason)
+  // when not. `appeared`: the watch saw it come, so a young pty is given
+  // time. Looked at before the open too: opening /dev/ptmx makes a pty.
+  int OpenFree(bool appeared) {
+    struct stat st {};
+    if (stat(path_.c_str(), &st) == 0 && (Refused(st, -1) || (appeared && StillSettling(st))))
+      return -1;
     int fd = open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
       NotConnected(errno);
-      return false;
+      return -1;
+    }
+    // Asked again of what was opened: the path may have changed meanwhile.
+    if (fstat(fd, &st) == 0 && Refused(st, fd)) {
+      close(fd);
+      return -1;
     }
     // The lock first: TIOCEXCL belongs to the tty, not to this descriptor,
     // and must not be laid on a device that another program holds.
     if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
       close(fd);
       NotConnected(EWOULDBLOCK);
-      return false;
+      return -1;
     }
+    return fd;
+  }
+
+  bool TryOpen(bool appeared = false) {
+    int fd = OpenFree(appeared);
+    if (fd < 0) return false;
     termios original{};
     if (tcgetattr(fd, &original) != 0) {
       int err = errno;
@@ -204,7 +264,7 @@ class TtyLine : public LineBackend {
     if (fstat(fd, &st) == 0) pty_ = IsPtySlave(st.st_rdev);
     fd_ = fd;
     original_ = original;
-    inUse_ = false;
+    inUse_ = heldBySession_ = false;
     reason_.clear();
     lastError_ = 0;
     lostWhileThere_ = false;
@@ -218,9 +278,9 @@ class TtyLine : public LineBackend {
   }
 
   // Watches for the device; a timer as well where no file event will come
-  // (in use by another program, or lost while its file stayed).
+  // (in use by another program or session, or lost while its file stayed).
   void WatchForDevice() {
-    bool timer = inUse_ || lostWhileThere_;
+    bool timer = inUse_ || heldBySession_ || lostWhileThere_;
     if (watch_.Active() && timer == watchTimer_) return;
     watchTimer_ = timer;
     watch_.Start(path_, timer, retryMicros_);
@@ -282,6 +342,7 @@ class TtyLine : public LineBackend {
   std::string path_;
   uint32_t fixedSpeed_;
   uint64_t retryMicros_;
+  uint64_t settleMicros_;
 
   bool acquired_ = false;
   int fd_ = -1;
@@ -297,15 +358,18 @@ class TtyLine : public LineBackend {
   bool modemLines_ = true;
 
   bool inUse_ = false;
+  bool heldBySession_ = false;
   int lastError_ = 0;
   std::string reason_;
   bool lostWhileThere_ = false;
   DeviceWatch watch_;
   bool watchTimer_ = false;
+  RetryTimer settle_;
 };
 
 }  // namespace
 
-std::unique_ptr<LineBackend> CreateTtyLine(const LineMapping& mapping, uint64_t retryMicros) {
-  return std::make_unique<TtyLine>(mapping, retryMicros);
+std::unique_ptr<LineBackend> CreateTtyLine(const LineMapping& mapping, uint64_t retryMicros,
+                                           uint64_t settleMicros) {
+  return std::make_unique<TtyLine>(mapping, retryMicros, settleMicros);
 }

@@ -1,7 +1,13 @@
 // Bounded waits and scratch folders for the serial line backend tests.
 #pragma once
+#include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -82,6 +88,77 @@ class ScratchFolder {
 
  private:
   std::string path_;
+};
+
+// A pseudo-terminal whose slave plays the serial device (or a terminal tab);
+// the test is the far side on its master.
+struct Pty {
+  int master = -1;
+  int slave = -1;
+  std::string path;
+
+  Pty() {
+    char name[128];
+    if (openpty(&master, &slave, name, nullptr, nullptr) == 0) path = name;
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    fcntl(master, F_SETFD, FD_CLOEXEC);
+    fcntl(slave, F_SETFD, FD_CLOEXEC);
+  }
+  ~Pty() { Close(); }
+  Pty(const Pty&) = delete;
+  Pty& operator=(const Pty&) = delete;
+  void Close() {
+    if (master >= 0) close(master);
+    if (slave >= 0) close(slave);
+    master = slave = -1;
+  }
+  termios Termios() const {
+    termios t{};
+    tcgetattr(master, &t);  // a master reports its slave's settings
+    return t;
+  }
+};
+
+// A child in a session of its own whose controlling terminal is the tty at
+// `path`, as a shell in a new terminal tab has it. Killed at the end.
+class SessionOnTerminal {
+ public:
+  explicit SessionOnTerminal(const std::string& path) {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      setsid();
+      // Without O_NOCTTY a session leader's first tty becomes its terminal.
+      int fd = open(path.c_str(), O_RDWR);
+      char ok = fd >= 0 && ioctl(fd, TIOCSCTTY, 0) == 0 ? 1 : 0;
+      if (write(ready[1], &ok, 1) != 1) _exit(1);
+      for (;;) pause();
+    }
+    close(ready[1]);
+    char ok = 0;
+    holds_ = pid_ > 0 && read(ready[0], &ok, 1) == 1 && ok == 1;
+    close(ready[0]);
+  }
+  ~SessionOnTerminal() { End(); }
+  SessionOnTerminal(const SessionOnTerminal&) = delete;
+  SessionOnTerminal& operator=(const SessionOnTerminal&) = delete;
+
+  // The child runs and has the tty as its controlling terminal.
+  bool Holds() const { return holds_; }
+  pid_t Session() const { return pid_; }
+  void End() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    holds_ = false;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool holds_ = false;
 };
 
 }  // namespace line_test

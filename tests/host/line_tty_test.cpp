@@ -21,34 +21,12 @@
 
 namespace {
 
+using line_test::Pty;
 using line_test::ReadFd;
 using line_test::ReadLine;
 using line_test::ScratchFolder;
 using line_test::ServeUntil;
-
-// A pseudo-terminal whose slave plays the serial device.
-struct Pty {
-  int master = -1;
-  int slave = -1;
-  std::string path;
-
-  Pty() {
-    char name[128];
-    if (openpty(&master, &slave, name, nullptr, nullptr) == 0) path = name;
-    fcntl(master, F_SETFL, O_NONBLOCK);
-  }
-  ~Pty() { Close(); }
-  void Close() {
-    if (master >= 0) close(master);
-    if (slave >= 0) close(slave);
-    master = slave = -1;
-  }
-  termios Termios() const {
-    termios t{};
-    tcgetattr(master, &t);  // a master reports its slave's settings
-    return t;
-  }
-};
+using line_test::SessionOnTerminal;
 
 bool Connected(const LineBackend& line) {
   return line.Status().ends_with(" connected") || line.Status().find(" connected (") != std::string::npos;
@@ -119,7 +97,7 @@ TEST_F(TtyLineTest, ADeviceInUseIsNotTakenAndIsTriedAgainLater) {
   ASSERT_GE(other, 0);
   ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
 
-  auto line = CreateTtyLine(ParseLineMapping(0, pty.path.c_str()), 30'000);
+  auto line = CreateTtyLine(ParseLineMapping(0, pty.path.c_str()), 30'000, 20'000);
   line->Acquire();
   EXPECT_EQ(line->Problem(), pty.path + " is in use by another program");
   EXPECT_EQ(line->Status(), "COM1 " + pty.path + " not connected: in use by another program");
@@ -266,12 +244,12 @@ TEST(TtyLineOpen, ADeviceThatCannotBeOpenedSaysWhy) {
 }
 
 // The device's folder is watched while it is missing; the line comes up
-// with the current settings as soon as the device appears, and goes down
-// (and up again) with it.
+// with the current settings as soon as the device appears (a pty once it
+// has settled), and goes down (and up again) with it.
 TEST_F(TtyLineTest, AMissingDeviceComesUpWhenItAppearsAndAgainAfterItWentAway) {
   ScratchFolder folder;
   std::string port = folder / "ttyTEST";
-  auto line = Line(port);
+  auto line = CreateTtyLine(ParseLineMapping(0, port.c_str()), kLineRetryMicros, 20'000);
   line->ApplySettings({1200, 8, 'N', 2});
   line->Acquire();
   EXPECT_EQ(line->Problem(), port + ": No such file or directory");
@@ -307,6 +285,91 @@ TEST_F(TtyLineTest, AMissingDeviceComesUpWhenItAppearsAndAgainAfterItWentAway) {
   fds.clear();
   line->AddPollFds(fds, true, true);
   EXPECT_TRUE(fds.empty()) << "a closed port watches nothing";
+}
+
+// Devices that lead elsewhere whatever is behind them are never a line,
+// also through a link; they are not opened (/dev/ptmx would make a pty at
+// each try) and not tried again.
+TEST(TtyLineOpen, TheProgramsTerminalTheConsoleAndThePtyMultiplexerAreNoLines) {
+  ScratchFolder folder;
+  std::string link = folder / "ttyV0";
+  ASSERT_EQ(symlink("/dev/ptmx", link.c_str()), 0);
+  struct Case {
+    std::string path;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"/dev/tty", "the program's own terminal, not a line"},
+      {"/dev/console", "the system console, not a line"},
+      {"/dev/ptmx", "the pty multiplexer, not a line (pty makes a pseudo-terminal)"},
+      {link, "the pty multiplexer, not a line (pty makes a pseudo-terminal)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    if (access(c.path.c_str(), F_OK) != 0) continue;  // no console in this container
+    auto line = CreateLineBackend(0, c.path.c_str());
+    line->Acquire();
+    EXPECT_EQ(line->Problem(), c.path + ": " + c.reason);
+    EXPECT_EQ(line->Status(), "COM1 " + c.path + " not connected: " + c.reason);
+    EXPECT_EQ(line->NextTimerMicros(), UINT64_MAX) << "tried again by a timer";
+  }
+}
+
+// A tty that is some session's controlling terminal (a shell's) is left
+// alone: not set raw, not held; it is tried again, as the session may end.
+TEST_F(TtyLineTest, AnotherSessionsTerminalIsNotTakenUntilTheSessionEnds) {
+  termios before = pty.Termios();
+  SessionOnTerminal shell(pty.path);
+  ASSERT_TRUE(shell.Holds());
+  auto line = CreateTtyLine(ParseLineMapping(0, pty.path.c_str()), 30'000, 20'000);
+  line->Acquire();
+  const std::string reason =
+      "controlling terminal of session " + std::to_string(shell.Session()) + ", not taken";
+  EXPECT_EQ(line->Problem(), pty.path + ": " + reason);
+  EXPECT_EQ(line->Status(), "COM1 " + pty.path + " not connected: " + reason);
+  EXPECT_EQ(pty.Termios().c_lflag, before.c_lflag) << "the shell's terminal was set raw";
+  int exclusive = 1;
+  ioctl(pty.slave, TIOCGEXCL, &exclusive);
+  EXPECT_EQ(exclusive, 0);
+  EXPECT_LE(line->NextTimerMicros(), 30'000u);
+
+  shell.End();
+  EXPECT_TRUE(ServeUntil(*line, [&] { return Connected(*line); }));
+}
+
+// The pty behind a link went away and its number, or the link, now leads to
+// a new pty: a terminal tab's, whose shell takes it as its terminal a moment
+// after it appeared. The line waits until the pty has settled, sees the
+// session, and leaves the tab alone.
+TEST_F(TtyLineTest, APtyThatReappearsIsGivenTimeToShowItsSession) {
+  ScratchFolder folder;
+  std::string port = folder / "ttyV0";
+  ASSERT_EQ(symlink(pty.path.c_str(), port.c_str()), 0);
+  constexpr uint64_t kSettle = 200'000;
+  auto line = CreateTtyLine(ParseLineMapping(0, port.c_str()), 30'000, kSettle);
+  line->Acquire();
+  ASSERT_TRUE(Connected(*line)) << "a pty that is there is taken at once: " << line->Status();
+  pty.Close();
+  ASSERT_TRUE(ServeUntil(*line, [&] { return !Connected(*line); }));
+
+  Pty tab;
+  termios before = tab.Termios();
+  std::string swap = port + ".new";
+  ASSERT_EQ(symlink(tab.path.c_str(), swap.c_str()), 0);
+  ASSERT_EQ(rename(swap.c_str(), port.c_str()), 0);
+  ASSERT_TRUE(ServeUntil(*line, [&] { return line->NextTimerMicros() <= kSettle; }))
+      << line->Status();
+  EXPECT_EQ(line->Status(), "COM1 " + port + " not connected: a new pseudo-terminal, waiting a moment");
+
+  // The line is serviced only inside ServeUntil: the shell is there, however
+  // long it took, before the settle time can end.
+  SessionOnTerminal shell(tab.path);
+  ASSERT_TRUE(shell.Holds());
+  EXPECT_TRUE(ServeUntil(
+      *line, [&] { return line->Problem().find("controlling terminal of session") != std::string::npos; },
+      2000))
+      << line->Status();
+  EXPECT_EQ(tab.Termios().c_lflag, before.c_lflag) << "the new tab's terminal was set raw";
 }
 
 }  // namespace
