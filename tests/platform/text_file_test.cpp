@@ -1,0 +1,305 @@
+// The text-file layer on a real folder: DOS names found whatever their
+// case, line and byte reads with the CR and 1Ah rules, created files that
+// replace the old one only when complete, the read-only rule, and the DOS
+// codes an I/O error stops the program with.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless_host.h"
+#include "platform/program_exit.h"
+#include "platform/text_file.h"
+#include "tests/platform/file_size_limit.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TextFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetHeadless();
+    previous_ = fs::current_path();
+    char pattern[] = "/tmp/portlux-files-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    fs::current_path(folder_);
+  }
+  void TearDown() override {
+    if (FileIsOpen(file)) FileClose(file);
+    fs::current_path(previous_);
+    fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(folder_);
+  }
+
+  static void Put(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  static std::string Get(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // The names in the folder, to see that no temporary file is left.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // The code the program stops with while running `action`; -1 if none.
+  static int StopCode(const std::function<void()>& action, std::string* report = nullptr) {
+    try {
+      action();
+    } catch (const ProgramExit& exit) {
+      if (report) *report = exit.report;
+      return exit.code;
+    }
+    return -1;
+  }
+  static void Write(TextFile& f, const std::string& bytes) {
+    FileWrite(f, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  }
+  std::string ReadLine(size_t capacity = 80) {
+    uint8_t text[256];
+    size_t n = FileReadLine(file, text, capacity);
+    return std::string(reinterpret_cast<char*>(text), n);
+  }
+
+  TextFile file;
+  fs::path folder_;
+
+ private:
+  fs::path previous_;
+};
+
+TEST_F(TextFileTest, DosNamesFindFilesWhateverTheirCase) {
+  fs::create_directory("Data");
+  Put("Data/portlux.cfg", "found");
+  const std::string absolute = "C:" + folder_.string() + "\\DATA\\PORTLUX.CFG";
+  for (const std::string& name :
+       {std::string("DATA\\PORTLUX.CFG"), std::string("data/Portlux.Cfg"), std::string("c:DATA\\portlux.CFG"),
+        absolute}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(FileOpensForReadWrite(name.c_str()));
+    FileOpenRead(file, name.c_str());
+    EXPECT_EQ(ReadLine(), "found");
+    FileClose(file);
+  }
+}
+
+TEST_F(TextFileTest, ANewFileTakesTheNameAsSpelledInTheFolderFound) {
+  fs::create_directory("logs");
+  FileCreate(file, "LOGS\\New.Txt");
+  Write(file, "x");
+  FileClose(file);
+  EXPECT_EQ(Get("logs/New.Txt"), "x");
+  EXPECT_FALSE(fs::exists("LOGS"));
+}
+
+TEST_F(TextFileTest, ANameThatMatchesTwoFilesTakesTheFirstInByteOrder) {
+  Put("a.TXT", "upper");
+  Put("a.txt", "lower");
+  FileOpenRead(file, "A.Txt");
+  EXPECT_EQ(ReadLine(), "upper");
+}
+
+struct LineCase {
+  const char* what;
+  std::string bytes;
+  std::vector<std::string> lines;  // four line reads
+};
+
+TEST_F(TextFileTest, LineReadsFollowTheCrAndEndOfFileRules) {
+  const LineCase cases[] = {
+      {"CR LF", "one\r\ntwo\r\n", {"one", "two", "", ""}},
+      {"CR alone", "one\rtwo", {"one", "two", "", ""}},
+      {"LF alone is a character", "one\ntwo\r\nthree", {"one\ntwo", "three", "", ""}},
+      {"CR CR is an empty line", "one\r\rtwo", {"one", "", "two", ""}},
+      {"1Ah ends the file for good", "one\r\nt\x1Awo\r\nthree", {"one", "t", "", ""}},
+      {"1Ah right after CR", "one\r\x1A\ntwo", {"one", "", "", ""}},
+      {"no line end at the end", "last", {"last", "", "", ""}},
+      {"empty file", "", {"", "", "", ""}},
+  };
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put("LINES.TXT", c.bytes);
+    FileOpenRead(file, "LINES.TXT");
+    for (const std::string& line : c.lines) EXPECT_EQ(ReadLine(), line);
+    FileClose(file);
+  }
+}
+
+TEST_F(TextFileTest, ALongLineKeepsWhatFitsAndSkipsTheRest) {
+  Put("LONG.TXT", std::string(85, 'a') + "bc\r\nnext\r\n");
+  FileOpenRead(file, "LONG.TXT");
+  EXPECT_EQ(ReadLine(80), std::string(80, 'a'));
+  EXPECT_EQ(ReadLine(80), "next");
+}
+
+TEST_F(TextFileTest, ALineLongerThanTheBufferIsReadAcrossRefills) {
+  Put("BIG.TXT", std::string(5000, 'x') + "\r\nafter");
+  FileOpenRead(file, "BIG.TXT");
+  EXPECT_EQ(ReadLine(10), std::string(10, 'x'));
+  EXPECT_EQ(ReadLine(), "after");
+}
+
+TEST_F(TextFileTest, ByteReadsTakeEveryByteAndEndOfFileSeesTheNext1Ah) {
+  Put("BYTES.BIN", std::string("AB\x1A" "CD", 5));
+  FileOpenRead(file, "BYTES.BIN");
+  EXPECT_FALSE(FileEof(file));
+  EXPECT_EQ(FileReadByte(file), 'A');
+  EXPECT_FALSE(FileEof(file));
+  EXPECT_EQ(FileReadByte(file), 'B');
+  EXPECT_TRUE(FileEof(file)) << "the next byte is 1Ah";
+  EXPECT_EQ(FileReadByte(file), 0x1A);
+  EXPECT_EQ(FileReadByte(file), 'C');
+  EXPECT_EQ(FileReadByte(file), 'D');
+  EXPECT_TRUE(FileEof(file));
+  EXPECT_EQ(FileReadByte(file), 0x1A) << "the physical end reads as 1Ah";
+  EXPECT_EQ(FileReadByte(file), 0x1A);
+}
+
+TEST_F(TextFileTest, CreatedFilesEndLinesWithCrLfAndReplaceTheOldOneKeepingItsPermissions) {
+  Put("OUT.TXT", "old contents that are longer");
+  fs::permissions("OUT.TXT", fs::perms(0640));
+  FileCreate(file, "out.txt");
+  Write(file, "new");
+  FileWriteLineEnd(file);
+  EXPECT_EQ(Get("OUT.TXT"), "old contents that are longer") << "replaced only when complete";
+  FileClose(file);
+  EXPECT_EQ(Get("OUT.TXT"), "new\r\n");
+  EXPECT_EQ(fs::status("OUT.TXT").permissions(), fs::perms(0640));
+  EXPECT_EQ(Names(), std::vector<std::string>{"OUT.TXT"});
+}
+
+TEST_F(TextFileTest, ANewFileGetsTheUsualPermissions) {
+  const mode_t mask = umask(022);
+  FileCreate(file, "FRESH.TXT");
+  FileClose(file);
+  umask(mask);
+  EXPECT_EQ(fs::status("FRESH.TXT").permissions(), fs::perms(0644));
+}
+
+TEST_F(TextFileTest, ASymlinkKeepsPointingAtTheReplacedFile) {
+  fs::create_directory("real");
+  Put("real/target.txt", "old");
+  fs::create_symlink("real/target.txt", "LINK.TXT");
+  FileCreate(file, "LINK.TXT");
+  Write(file, "new");
+  FileClose(file);
+  EXPECT_TRUE(fs::is_symlink("LINK.TXT"));
+  EXPECT_EQ(Get("real/target.txt"), "new");
+}
+
+// Read-only is the DOS attribute: no write permission bit, whoever runs.
+TEST_F(TextFileTest, AReadOnlyFileIsAbsentForReadWriteAndRefusedForWriting) {
+  Put("LOCKED.TXT", "keep");
+  fs::permissions("LOCKED.TXT", fs::perms(0444));
+  EXPECT_FALSE(FileOpensForReadWrite("LOCKED.TXT"));
+  EXPECT_EQ(StopCode([&] { FileCreate(file, "LOCKED.TXT"); }), 5);
+  EXPECT_EQ(StopCode([&] { FileOpenAppend(file, "LOCKED.TXT"); }), 5);
+  EXPECT_EQ(Get("LOCKED.TXT"), "keep");
+  EXPECT_EQ(Names(), std::vector<std::string>{"LOCKED.TXT"});
+}
+
+TEST_F(TextFileTest, OnlyAWritableRegularFileOpensForReadWrite) {
+  Put("PLAIN.TXT", "x");
+  fs::create_directory("FOLDER");
+  ASSERT_EQ(mkfifo("PIPE", 0666), 0);
+  fs::create_symlink("PLAIN.TXT", "ALIAS.TXT");
+  EXPECT_TRUE(FileOpensForReadWrite("PLAIN.TXT"));
+  EXPECT_TRUE(FileOpensForReadWrite("ALIAS.TXT"));
+  EXPECT_FALSE(FileOpensForReadWrite("MISSING.TXT"));
+  EXPECT_FALSE(FileOpensForReadWrite("FOLDER"));
+  EXPECT_FALSE(FileOpensForReadWrite("PIPE")) << "a FIFO is no file (and must not block)";
+  EXPECT_FALSE(FileOpensForReadWrite("/dev/null")) << "a device is not opened";
+  EXPECT_FALSE(FileOpensForReadWrite(""));
+}
+
+TEST_F(TextFileTest, TheAnswerLeavesTheFileAsItWas) {
+  Put("SAME.TXT", "x");
+  struct stat before{};
+  ASSERT_EQ(stat("SAME.TXT", &before), 0);
+  EXPECT_TRUE(FileOpensForReadWrite("SAME.TXT"));
+  struct stat after{};
+  ASSERT_EQ(stat("SAME.TXT", &after), 0);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
+  EXPECT_EQ(after.st_size, before.st_size);
+}
+
+struct ErrorCase {
+  const char* what;
+  std::function<void(TextFile&)> action;
+  int code;
+};
+
+TEST_F(TextFileTest, IoErrorsStopTheProgramWithTheirDosCode) {
+  fs::create_directory("FOLDER");
+  const ErrorCase cases[] = {
+      {"open a missing file", [](TextFile& f) { FileOpenRead(f, "MISSING.TXT"); }, 2},
+      {"open in a missing folder", [](TextFile& f) { FileOpenRead(f, "NOWHERE\\X.TXT"); }, 3},
+      {"create in a missing folder", [](TextFile& f) { FileCreate(f, "NOWHERE\\X.TXT"); }, 3},
+      {"create over a folder", [](TextFile& f) { FileCreate(f, "FOLDER"); }, 5},
+      {"open a folder", [](TextFile& f) { FileOpenRead(f, "FOLDER"); }, 5},
+      {"read a closed file", [](TextFile& f) { FileReadByte(f); }, 103},
+  };
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string report;
+    EXPECT_EQ(StopCode([&] { c.action(file); }, &report), c.code);
+    EXPECT_EQ(report.rfind("Runtime error " + std::to_string(c.code) + ": ", 0), 0u) << report;
+  }
+}
+
+TEST_F(TextFileTest, AWriteThatFailsHalfWayLeavesTheOldFileWhole) {
+  Put("KEEP.TXT", "the old file\r\n");
+  std::string report;
+  int code = StopCode([&] {
+    FileCreate(file, "KEEP.TXT");
+    Write(file, std::string(100, 'n'));
+    FileSizeLimit limit(40);
+    FileClose(file);
+  }, &report);
+  EXPECT_EQ(code, 101);
+  EXPECT_NE(report.find("KEEP.TXT"), std::string::npos) << report;
+  EXPECT_EQ(Get("KEEP.TXT"), "the old file\r\n");
+  EXPECT_EQ(Names(), std::vector<std::string>{"KEEP.TXT"}) << "the new file is removed";
+}
+
+TEST_F(TextFileTest, AStopWhileAFileIsBeingCreatedLeavesTheOldFileWhole) {
+  Put("KEEP.TXT", "old");
+  TextFile appended;
+  FileOpenAppend(appended, "LOG.TXT");
+  Write(appended, "logged");
+  FileCreate(file, "KEEP.TXT");
+  Write(file, "half");
+  EXPECT_EQ(StopCode([] { ExitProgram(0); }), 0);
+  EXPECT_FALSE(FileIsOpen(file));
+  EXPECT_EQ(Get("KEEP.TXT"), "old");
+  EXPECT_EQ(Get("LOG.TXT"), "logged") << "appended data are written on the way out";
+  EXPECT_EQ(Names(), (std::vector<std::string>{"KEEP.TXT", "LOG.TXT"}));
+}
+
+TEST_F(TextFileTest, AFolderThatTakesNoNewFilesStillLetsAnExistingFileBeWritten) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
+  fs::create_directory("ro");
+  Put("ro/FILE.TXT", "old");
+  fs::permissions("ro", fs::perms(0555));
+  FileCreate(file, "RO\\FILE.TXT");
+  Write(file, "new");
+  FileClose(file);
+  fs::permissions("ro", fs::perms(0755));
+  EXPECT_EQ(Get("ro/FILE.TXT"), "new");
+}
+
+}  // namespace
