@@ -1,13 +1,103 @@
+// The command keys. The main loop has read the 00h of an extended key; the
+// code after it picks a row of the command table, and a code that is in no
+// row goes to the line as a byte. The switches, clearing the display and
+// the change of line parameters are done here; the other rows call the
+// operator functions.
 #include "core/command_key.h"
 
 #include "core/capture_file.h"
 #include "core/line_access.h"
+#include "core/macro_menu.h"
 #include "core/program_state.h"
 #include "core/status_counts.h"
 #include "core/traffic_windows.h"
+#include "functions/comm_parameters_dialog.h"
+#include "functions/dialog_frame.h"
+#include "functions/help_screens.h"
+#include "functions/information_screen.h"
+#include "functions/input_filters_dialog.h"
 #include "screen/console.h"
+#include "screen/counted_text.h"
+#include "screen/screen_primitives.h"
+#include "screen/screen_roles.h"
 
 namespace {
+
+// Short notices in reverse video, without a frame: the text goes on the
+// window's middle row (screen row 13), over the status line.
+constexpr DialogWindow kNoticeWindow = {32, 12, 46, 14, 0, 7, 0, 0, nullptr, 0, 0};
+constexpr DialogWindow kLineParamsWindow = {
+    13, 11, 67, 20, 7, 0, 2, 0, " Change Comm Parameters ", 0, kFrameAttr};
+
+void ShowNotice(const char* text) {
+  ConsoleWriteText("\r\n");
+  ConsoleWriteText(text);
+}
+
+// Alt-E: no window; the Echo field of the status line shows the new state
+// ("ON " covers all of "OFF").
+void EchoSwitch() {
+  State.EchoOn = State.EchoOn ? 0 : 1;
+  const CountedText<3> text = MakeText<3>(State.EchoOn ? "ON " : "OFF");
+  WriteAt(kEchoFieldColumn, kStatusRow, kStatusFieldAttr, text.bytes());
+}
+
+// Alt-G: grab mode on opens "PORTGRAB.TXT" at its end (created when
+// missing), so every grab adds to what earlier ones captured; off writes
+// out what is buffered and closes it.
+void GrabSwitch() {
+  OpenDialog(kNoticeWindow);
+  if (!State.CaptureOn) {
+    ShowNotice(" Capture on");
+    State.CaptureOn = 1;
+    CaptureOpen();
+  } else {
+    ShowNotice(" Capture off");
+    CaptureClose();
+    State.CaptureOn = 0;
+  }
+  ConsoleDelay(kSwitchNoticeMs);
+  CloseDialog();
+}
+
+// Alt-D: whether macros and file transmission wait CharDelayMs between
+// characters.
+void DelaySwitch() {
+  OpenDialog(kNoticeWindow);
+  if (!State.MacroDelayOn) {
+    ShowNotice(" Delay on");
+    State.MacroDelayOn = 1;
+  } else {
+    ShowNotice(" Delay off");
+    State.MacroDelayOn = 0;
+  }
+  ConsoleDelay(kSwitchNoticeMs);
+  CloseDialog();
+}
+
+// Alt-P: the port is closed while the dialog runs (bytes arriving then are
+// lost) and opened again with what was entered, perhaps the other port.
+void ChangeLineParameters() {
+  CloseLine();
+  OpenDialog(kLineParamsWindow);
+  ConsoleWriteText("\r\n");  // the first prompt on screen row 13, as at start-up
+  CommParametersDialog();
+  CloseDialog();
+  OpenLine();
+}
+
+// Alt-C: both areas blank with their cursors at the top left, both counts
+// zero. Grab mode, echo and the capture file stay as they are.
+void ClearTraffic() {
+  SwitchToHex();
+  ClearViewport();
+  SwitchToAscii();
+  ClearViewport();
+  State.InCount = 0;
+  State.OutCount = 0;
+  ShowInCount();
+  ShowOutCount();
+}
 
 // An extended key that is no command: its code alone goes to the line,
 // counted, captured in grab mode and echoed whatever the echo switch says.
@@ -19,11 +109,40 @@ void SendExtendedCode() {
   LocalEcho();
 }
 
+struct CommandRow {
+  uint8_t first, last;  // the extended codes of the row, inclusive
+  void (*action)();     // nullptr: the function is not part of this build yet
+};
+
+// The codes are all different, so the order of the rows does not matter.
+// A row whose function is not built yet takes its key and does nothing,
+// rather than send the command's code to the far end.
+const CommandRow kCommandTable[] = {
+    {0x12, 0x12, EchoSwitch},            // Alt-E
+    {0x14, 0x14, nullptr},               // Alt-T  TransmitFile
+    {0x17, 0x17, ShowInformation},       // Alt-I
+    {0x19, 0x19, ChangeLineParameters},  // Alt-P
+    {0x20, 0x20, DelaySwitch},           // Alt-D
+    {0x21, 0x21, InputFiltersDialog},    // Alt-F
+    {0x22, 0x22, GrabSwitch},            // Alt-G
+    {0x23, 0x23, ShowHelp},              // Alt-H
+    {0x2D, 0x2D, nullptr},               // Alt-X  DosShell
+    {0x2E, 0x2E, ClearTraffic},          // Alt-C
+    {0x32, 0x32, MacroMenu},             // Alt-M
+    {0x78, 0x81, nullptr},               // Alt-1 .. Alt-0  SendMacro (CurrentChar - 77h)
+};
+
 }  // namespace
 
 void CommandKey() {
-  State.CurrentChar = ConsoleReadKey();
-  // The command table attaches here, ahead of the line: no code is a
-  // command yet, so every extended code goes out as a byte.
+  // The two codes of a key arrive together; a 00h with nothing after it
+  // is a key of its own, sent as 00h.
+  State.CurrentChar = ConsoleKeyPressed() ? ConsoleReadKey() : 0;
+  for (const CommandRow& row : kCommandTable) {
+    if (State.CurrentChar >= row.first && State.CurrentChar <= row.last) {
+      if (row.action != nullptr) row.action();
+      return;
+    }
+  }
   SendExtendedCode();
 }

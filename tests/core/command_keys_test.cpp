@@ -1,0 +1,317 @@
+// The command keys: extended keys that are no command go out as their code;
+// the echo, grab and delay switches; clearing the display; the macro menu's
+// selection; the change of line parameters; received bytes while a command
+// runs.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "command_keys_fixture.h"
+#include "core/command_key.h"
+#include "screen/console.h"
+
+namespace {
+
+constexpr const char* kF1 = "\x1bOP";
+constexpr const char* kAltC = "\x1b" "c";
+constexpr const char* kAltD = "\x1b" "d";
+constexpr const char* kAltE = "\x1b" "e";
+constexpr const char* kAltF = "\x1b" "f";
+constexpr const char* kAltG = "\x1b" "g";
+constexpr const char* kAltM = "\x1b" "m";
+constexpr const char* kAltP = "\x1b" "p";
+
+// F1 (3Bh) in every state of the echo and grab switches: sent alone,
+// counted, shown in light blue; captured exactly when grab mode is on.
+TEST_F(CommandKeysTest, AnExtendedKeyThatIsNoCommandIsSentCountedAndAlwaysEchoed) {
+  for (uint8_t echo : {0, 1}) {
+    for (uint8_t grab : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << "echo " << int(echo) << " grab " << int(grab));
+      ResetHooked();
+      Enter();
+      std::filesystem::remove(kCaptureFileName);
+      State.EchoOn = echo;
+      State.CaptureOn = grab;
+      if (grab) CaptureOpen();
+      ASSERT_TRUE(Command(kF1, [] { return State.OutCount == 1; }));
+      CaptureClose();
+
+      EXPECT_EQ(Sent(), "\x3B");
+      EXPECT_EQ(ScreenText(74, 13, 5), "    1");
+      EXPECT_EQ(CellChar(3, 2), ';');
+      EXPECT_EQ(CellAttr(3, 2), kEchoAttr);
+      EXPECT_EQ(ScreenText(3, 15, 3), "3B ");
+      EXPECT_TRUE(RunHasAttr(3, 15, 3, kEchoAttr));
+      EXPECT_EQ(CaptureContents(), grab ? "\x3B" : "");
+    }
+  }
+}
+
+// A 00h with no code after it is itself the key: 00h is sent.
+TEST_F(CommandKeysTest, ALoneExtendedPrefixSendsZero) {
+  CommandKey();
+  EXPECT_EQ(Sent(), std::string(1, '\0'));
+  EXPECT_EQ(State.OutCount, 1);
+  EXPECT_EQ(CellChar(3, 2), 0x00);
+  EXPECT_EQ(CellAttr(3, 2), kEchoAttr);
+  EXPECT_EQ(ScreenText(3, 15, 3), "00 ");
+}
+
+TEST_F(CommandKeysTest, AltETogglesTheEchoFieldWithoutAWindow) {
+  bool windowSeen = false;
+  hooked->onSleep = hooked->onPresent = [&] { windowSeen |= WindowCount > 0; };
+  std::string before = ScreenBytes();
+  const uint64_t start = host->now;
+
+  ASSERT_TRUE(Command(kAltE, [] { return State.EchoOn == 1; }));
+  EXPECT_EQ(ScreenText(57, 13, 3), "ON ");
+  EXPECT_TRUE(RunHasAttr(57, 13, 3, kFieldAttr));
+  // Nothing else on the screen changed.
+  std::string after = ScreenBytes();
+  before.replace(CellOffset(56, 12), 6, after, CellOffset(56, 12), 6);
+  EXPECT_EQ(after, before);
+
+  ASSERT_TRUE(Command(kAltE, [] { return State.EchoOn == 0; }));
+  EXPECT_EQ(ScreenText(57, 13, 3), "OFF");
+  EXPECT_TRUE(RunHasAttr(57, 13, 3, kFieldAttr));
+  EXPECT_FALSE(windowSeen);
+  EXPECT_EQ(host->now, start) << "no notice, no pause";
+  EXPECT_EQ(Sent(), "");
+}
+
+struct Frame {
+  uint64_t at;
+  std::string notice;  // screen row 13, columns 32-46
+  bool reverse;        // all of it in black on light grey
+};
+
+// Alt-G and Alt-D show their notice in reverse video over the status line
+// for 500 ms and then put the screen back.
+TEST_F(CommandKeysTest, SwitchNoticesShowForHalfASecond) {
+  struct NoticeCase {
+    const char* keys;
+    const char* notice;
+    uint8_t ProgramState::*flag;
+    uint8_t after;
+  };
+  const NoticeCase cases[] = {
+      {kAltG, " Capture on", &ProgramState::CaptureOn, 1},
+      {kAltG, " Capture off", &ProgramState::CaptureOn, 0},
+      {kAltD, " Delay off", &ProgramState::MacroDelayOn, 0},
+      {kAltD, " Delay on", &ProgramState::MacroDelayOn, 1},
+  };
+  std::vector<Frame> frames;
+  hooked->onPresent = [&] {
+    frames.push_back({host->now, ScreenText(32, 13, 15), RunHasAttr(32, 12, 15, kFieldAttr) &&
+                                                            RunHasAttr(32, 13, 15, kFieldAttr) &&
+                                                            RunHasAttr(32, 14, 15, kFieldAttr)});
+  };
+  const std::string screen = ScreenBytes();
+  for (const NoticeCase& c : cases) {
+    SCOPED_TRACE(c.notice);
+    frames.clear();
+    const uint8_t ProgramState::*flag = c.flag;
+    const uint8_t after = c.after;
+    const uint64_t start = host->now;
+    ASSERT_TRUE(Command(c.keys, [&] { return State.*flag == after; }));
+    std::string text = c.notice;
+    text.resize(15, ' ');
+    auto shown = std::find_if(frames.begin(), frames.end(), [&](const Frame& f) { return f.notice == text; });
+    ASSERT_NE(shown, frames.end()) << "the notice was never drawn";
+    EXPECT_EQ(shown->at, start) << "drawn as the key is handled";
+    EXPECT_TRUE(shown->reverse);
+    for (auto f = shown; f != frames.end(); ++f) EXPECT_EQ(f->notice, text) << "at " << f->at;
+    // The clock moves only while the program waits: the window closed
+    // when the command ended.
+    EXPECT_EQ(host->now - start, 500000u);
+    EXPECT_EQ(ScreenBytes(), screen) << "the screen under the notice is back";
+  }
+  EXPECT_EQ(Sent(), "");
+}
+
+// Each grab adds to the file after its last byte, also to a file that an
+// earlier run left; off writes everything out at once.
+TEST_F(CommandKeysTest, GrabOnOffAndOnAgainAppendsToTheSameFile) {
+  {
+    std::ofstream old(kCaptureFileName, std::ios::binary);
+    old << "old\r\n";
+  }
+  Receive("1");
+  ASSERT_TRUE(Command(kAltG, [] { return State.CaptureOn == 1; }));
+  Receive("ab");
+  ASSERT_TRUE(Command(kAltG, [] { return State.CaptureOn == 0; }));
+  EXPECT_EQ(CaptureContents(), "old\r\nab");
+  Receive("2");
+  ASSERT_TRUE(Command(kAltG, [] { return State.CaptureOn == 1; }));
+  Receive("cd");
+  ASSERT_TRUE(Command(kAltG, [] { return State.CaptureOn == 0; }));
+  EXPECT_EQ(CaptureContents(), "old\r\nabcd");
+  EXPECT_EQ(ScreenText(3, 2, 6), "1ab2cd") << "capture does not change what is shown";
+}
+
+TEST_F(CommandKeysTest, AltCBlanksBothAreasZeroesBothCountsAndHomesBothCursors) {
+  State.EchoOn = 1;
+  Receive("first line\r\nsecond");
+  host->Type("k");
+  ASSERT_TRUE(RunUntil([] { return State.OutCount == 1; }));
+  State.CaptureOn = 1;
+  CaptureOpen();
+
+  ASSERT_TRUE(Command(kAltC, [] { return State.InCount == 0; }));
+  EXPECT_TRUE(AreaBlank(2));
+  EXPECT_TRUE(AreaBlank(15));
+  EXPECT_EQ(ScreenText(64, 13, 5), "    0");
+  EXPECT_EQ(ScreenText(74, 13, 5), "    0");
+  EXPECT_EQ(State.OutCount, 0);
+  EXPECT_EQ(State.EchoOn, 1);
+  EXPECT_EQ(State.CaptureOn, 1);
+  EXPECT_TRUE(FileIsOpen(State.CaptureFile));
+
+  Receive("Z");
+  EXPECT_EQ(CellChar(3, 2), 'Z');
+  EXPECT_EQ(ScreenText(3, 15, 3), "5A ");
+  EXPECT_EQ(ScreenText(64, 13, 5), "    1");
+  CaptureClose();
+  EXPECT_EQ(CaptureContents(), "Z") << "grab mode goes on after the clearing";
+}
+
+// The selection cell: just after "    Selection: " on the last row inside
+// the menu's frame.
+constexpr int kSelectionColumn = 37;
+constexpr int kSelectionRow = 14;
+
+TEST_F(CommandKeysTest, MacroMenuTakesLowerCaseAndExtendedKeysAsSelections) {
+  Receive("abc");
+  const std::string screen = ScreenBytes();
+  std::string shown;  // the selection cell, each change once
+  std::vector<std::string> menu;
+  hooked->onSleep = [&] {
+    if (WindowCount == 0) return;
+    if (menu.empty())
+      for (int row = 8; row <= 14; ++row) menu.push_back(ScreenText(22, row, 36));
+    const char c = static_cast<char>(CellChar(kSelectionColumn, kSelectionRow));
+    if (shown.empty() || shown.back() != c) shown += c;
+  };
+  host->Type(kAltM);
+  // x is no selection; Right arrow, Del and F10 arrive as 00h (ignored) and
+  // 4Dh, 53h, 44h: M, S, D. Ins (52h) is R and ends the menu.
+  TypeSpaced({"l", "x", "\x1b[C", "\x1b[3~", "l", "\x1b[21~", "\x1b[2~"});
+  ASSERT_TRUE(RunUntil([&] { return !host->InputLeft() && WindowCount == 0; }));
+
+  EXPECT_EQ(shown, " LMSLD");
+  ASSERT_EQ(menu.size(), 7u);
+  EXPECT_EQ(menu[0].substr(9, 18), " Macro Processing ");
+  EXPECT_EQ(menu[1], " [M]acro key define/change.         ");
+  EXPECT_EQ(menu[2], " [L]oad macro definitions file.     ");
+  EXPECT_EQ(menu[3], " [S]ave macro definitions to file.  ");
+  EXPECT_EQ(menu[4], " [D]isplay all macros.              ");
+  EXPECT_EQ(menu[5], " [R]eturn to Portlux                ");
+  EXPECT_EQ(menu[6], "    Selection:                      ");
+  EXPECT_EQ(ScreenBytes(), screen);
+  EXPECT_EQ(CursorColumn(), 4) << "the ASCII cursor is where it was";
+  EXPECT_EQ(CursorRow(), 1);
+  EXPECT_EQ(Sent(), "") << "menu keys are not sent";
+}
+
+TEST_F(CommandKeysTest, MacroMenuEndsOnRInEitherCaseAndOnIns) {
+  for (const char* key : {"r", "R", "\x1b[2~"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(key)));
+    ResetHooked();
+    Enter();
+    const std::string screen = ScreenBytes();
+    ASSERT_TRUE(Command(std::string(kAltM) + key, [] { return State.CurrentChar == 'R'; }));
+    EXPECT_EQ(ScreenBytes(), screen);
+  }
+}
+
+TEST_F(CommandKeysTest, AltPFromPortOneToTwoMovesTheLine) {
+  Receive("x");
+  const std::string screen = ScreenBytes();
+  std::string title, firstPrompt;
+  hooked->onSleep = [&] {
+    if (WindowCount == 0 || !title.empty()) return;
+    title = ScreenText(29, 11, 24);
+    firstPrompt = ScreenText(14, 13, 38);
+  };
+  MemoryLine& com1 = host->lines[0];
+  MemoryLine& com2 = host->lines[1];
+  host->Type(kAltP);
+  TypeSpaced({"2", "\r", "\r", "\r", "\r", "\r", "\r"});
+  ASSERT_TRUE(RunUntil([&] { return !host->InputLeft() && WindowCount == 0; }));
+
+  EXPECT_EQ(title, " Change Comm Parameters ");
+  EXPECT_EQ(firstPrompt, " Communications port number (1 or 2): ");
+  EXPECT_EQ(State.PortIndex, 1);
+  ASSERT_FALSE(com1.modemApplied.empty());
+  EXPECT_FALSE(com1.modemApplied.back().dtr) << "DTR dropped on COM1";
+  EXPECT_FALSE(RxRings[0].Open);
+  ASSERT_FALSE(com2.modemApplied.empty());
+  EXPECT_TRUE(com2.modemApplied.back().dtr) << "DTR raised on COM2";
+  EXPECT_TRUE(RxRings[1].Open);
+  ASSERT_FALSE(com2.settingsApplied.empty());
+  EXPECT_EQ(com2.settingsApplied.back(), (LineSettings{1200, 8, 'N', 1}));
+  EXPECT_EQ(ScreenBytes(), screen);
+
+  host->Type("k");
+  ASSERT_TRUE(RunUntil([] { return State.OutCount == 1; }));
+  EXPECT_EQ(std::string(com2.sent.begin(), com2.sent.end()), "k");
+  EXPECT_EQ(Sent(), "") << "nothing more on COM1";
+  com2.Give("y");
+  ASSERT_TRUE(RunUntil([] { return State.InCount == 2; }));
+  EXPECT_EQ(ScreenText(3, 2, 2), "xy");
+}
+
+// During a dialog the loop does not run: received bytes wait in the ring
+// and show afterwards, at the ASCII cursor. During Alt-P the port is
+// closed and they are lost.
+TEST_F(CommandKeysTest, BytesArrivingDuringACommandWaitOrAreLostUnderAltP) {
+  struct Case {
+    const char* keys;
+    int dialogKeys;  // Enters that finish the dialog
+    const char* shown;
+  };
+  for (const Case& c : {Case{kAltF, 3, "12abc"}, Case{kAltP, 6, "12"}}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.keys)));
+    ResetHooked();
+    Enter();
+    Receive("12");
+    bool given = false;
+    int16_t shownDuringDialog = -1;
+    hooked->onSleep = [&] {
+      if (WindowCount == 0) return;
+      if (!given) line->Give("abc");
+      given = true;
+      shownDuringDialog = State.InCount;
+    };
+    host->Type(c.keys);
+    for (int i = 0; i < c.dialogKeys; ++i) host->TypeAt(host->now + 1000 * (i + 1), "\r");
+    ASSERT_TRUE(RunUntil([&] { return !host->InputLeft() && WindowCount == 0; }));
+    ASSERT_TRUE(given);
+    EXPECT_EQ(shownDuringDialog, 2) << "nothing shown while the dialog runs";
+
+    // A byte after them shows after them, or right after "12" when they
+    // were lost.
+    line->Give("z");
+    const std::string expected = std::string(c.shown) + "z";
+    ASSERT_TRUE(RunUntil([&] { return CellChar(static_cast<int>(2 + expected.size()), 2) == 'z'; }));
+    EXPECT_EQ(ScreenText(3, 2, 6), expected + std::string(6 - expected.size(), ' '));
+    EXPECT_EQ(State.InCount, static_cast<int16_t>(expected.size()));
+  }
+}
+
+// The masks apply to what is shown, the capture file keeps the raw byte.
+TEST_F(CommandKeysTest, AnAndMaskOf7FClearsBitSevenOfShownBytesOnly) {
+  ASSERT_TRUE(Command(std::string(kAltF) + "7F\r\r\r", [] { return State.FilterAnd == 0x7F; }));
+  EXPECT_EQ(State.FilterOr, 0x00);
+  EXPECT_EQ(State.FilterXor, 0x00);
+  ASSERT_TRUE(Command(kAltG, [] { return State.CaptureOn == 1; }));
+
+  Receive("\xC1\xFF\x80\x41");
+  EXPECT_EQ(ScreenText(3, 2, 4), std::string("A\x7F\x00" "A", 4));
+  EXPECT_EQ(ScreenText(3, 15, 12), "41 7F 00 41 ");
+  ASSERT_TRUE(Command(kAltG, [] { return State.CaptureOn == 0; }));
+  EXPECT_EQ(CaptureContents(), "\xC1\xFF\x80\x41");
+}
+
+}  // namespace
