@@ -69,7 +69,7 @@ class PtyLine : public LineBackend {
     std::string s = name_ + " pty " + slavePath_;
     if (linkMade_) s += " (" + link_ + ")";
     if (!acquired_) return s + " closed";
-    return s + " " + FormatLineState(settings_.baud, settings_, outputs_);
+    return s + " " + FormatLineState(settings_.baud, settings_, outputs_) + DroppedText();
   }
   std::string Problem() const override { return problem_; }
 

@@ -120,7 +120,7 @@ class TcpLine : public LineBackend {
       case State::Connected: break;
     }
     uint32_t speed = fixedSpeed_ ? fixedSpeed_ : settings_.baud;
-    return s + " " + FormatLineState(speed, settings_, outputs_) + " connected";
+    return s + " " + FormatLineState(speed, settings_, outputs_) + " connected" + DroppedText();
   }
 
   std::string Problem() const override { return reason_.empty() ? "" : text_ + ": " + reason_; }

@@ -153,7 +153,7 @@ class TtyLine : public LineBackend {
     s += FormatLineState(Effective().baud, settings_, outputs_);
     s += " connected";
     if (!settingsProblem_.empty()) s.append(" (").append(settingsProblem_).append(")");
-    return s;
+    return s + DroppedText();
   }
 
   std::string Problem() const override {

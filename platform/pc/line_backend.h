@@ -79,4 +79,18 @@ class LineBackend {
   // Signal-safe release for the crash path: DTR off and the tty's original
   // settings back, with plain system calls only.
   virtual void EmergencyRelease() noexcept {}
+
+  // Sent bytes that went nowhere: the far side took nothing for a second
+  // while the host's buffer was full, and a line without flow control does
+  // not stall its sender (uart8250_line.cpp). Counted here for Status().
+  void CountDropped(size_t bytes) { dropped_ += bytes; }
+  uint64_t Dropped() const { return dropped_; }
+  // ", N bytes dropped: far side not reading" once any were; else empty.
+  std::string DroppedText() const {
+    if (dropped_ == 0) return "";
+    return ", " + std::to_string(dropped_) + " bytes dropped: far side not reading";
+  }
+
+ private:
+  uint64_t dropped_ = 0;
 };

@@ -21,6 +21,18 @@
 // take waits in a small output buffer); hardware-timed lines read busy while
 // more than kHostQueueLimit bytes wait in the host's output queue. Timed
 // lines hold the byte for one character time before it goes to the host.
+// A program waiting on a busy transmitter sleeps on the line's fd (bytes the
+// host did not take) or on a timer (the character time, the time the host
+// queue needs to drain), never on a short poll.
+//
+// A line has no flow control, so its sender never stalls for good: when the
+// far side has taken nothing for kUnheardAfterMicros while the transmitter
+// waited on the host (its buffer full, or a hardware queue that does not
+// drain), the line is unheard. Bytes then leave the transmitter at the
+// line's pace and go nowhere, as on a wire with nobody listening, counted
+// by the line for its status, until the far side takes again. A far side
+// that is only slow takes something within each such time and loses
+// nothing.
 #include <algorithm>
 #include <cstring>
 
@@ -91,9 +103,57 @@ void ApplyAllToLine(Uart& u) {
   u.backend->SetModemOutputs(u.outputsApplied);
 }
 
-void NoteHostQueue(Uart& u, LineBackend& line, uint64_t now) {
-  u.hostQueueBusy = line.TimedByHardware() && line.OutputQueued() > kHostQueueLimit;
-  u.hostQueueCheckedMicros = now;
+// The far side took bytes, or the line starts afresh: no stall.
+void StallOver(Uart& u) {
+  u.stalledSinceMicros = kNotStalled;
+  u.unheard = false;
+}
+
+void StallGoesOn(Uart& u, uint64_t now) {
+  if (u.stalledSinceMicros == kNotStalled) u.stalledSinceMicros = now;
+}
+
+uint64_t UnheardDue(const Uart& u) {
+  return u.stalledSinceMicros == kNotStalled ? UINT64_MAX
+                                             : u.stalledSinceMicros + kUnheardAfterMicros;
+}
+
+// Hardware-timed lines: the host's output queue, looked at after each write
+// and, while it keeps the transmitter busy, when the bytes above the limit
+// should have left at the programmed rate. A look `afterWait` that finds
+// nothing gone waits twice as long next time (a fixed host speed below the
+// programmed one), so a slow queue costs few wakeups.
+void CheckHostQueue(Uart& u, LineBackend& line, uint64_t now, bool afterWait) {
+  const size_t queued = line.OutputQueued();
+  const bool drained = queued < u.hostQueued;
+  if (drained) StallOver(u);
+  u.hostQueued = queued;
+  u.hostQueueBusy = !u.unheard && queued > kHostQueueLimit;
+  if (!u.hostQueueBusy) return;
+  StallGoesOn(u, now);
+  uint64_t wait = (queued - kHostQueueLimit) * UartCharacterMicros(u);
+  if (afterWait && !drained) wait = std::max(wait, 2 * u.hostQueueWaitMicros);
+  u.hostQueueWaitMicros = std::clamp<uint64_t>(wait, kMinHostQueueWaitMicros, kUnheardAfterMicros);
+  u.hostQueueDueMicros = now + u.hostQueueWaitMicros;
+}
+
+// The host line took bytes. On a line the UART times, the far side took
+// them (its buffer had room); a hardware-timed line tells by its queue.
+void WrittenToHost(Uart& u, LineBackend& line, uint64_t now) {
+  if (line.TimedByHardware())
+    CheckHostQueue(u, line, now, false);
+  else
+    StallOver(u);
+}
+
+// The far side has taken nothing for kUnheardAfterMicros: what waits for it
+// goes nowhere, and so does what follows until it takes again.
+void GoUnheard(Uart& u) {
+  if (LineBackend* line = DataLine(u)) line->CountDropped(u.outputCount);
+  u.outputCount = 0;
+  u.hostQueueBusy = false;
+  u.stalledSinceMicros = kNotStalled;
+  u.unheard = true;
 }
 
 // THR and the transmitter became empty: THRE interrupt, and the program may
@@ -105,6 +165,29 @@ void TransmitterDone(Uart& u) {
   NoteActivity();
 }
 
+void SendToHost(Uart& u, LineBackend& line, uint8_t byte, uint64_t now) {
+  if (u.outputCount == 0 && line.Write(&byte, 1) == 1) {
+    WrittenToHost(u, line, now);
+    return;
+  }
+  // A program that ignores THRE overruns the buffer; the newest byte is lost.
+  if (u.outputCount < kOutputBytes) u.output[u.outputCount++] = byte;
+  StallGoesOn(u, now);
+}
+
+// While the line is unheard a byte goes nowhere, unless the far side takes
+// again: a soft line's host buffer takes it, a hardware queue has drained.
+void SendUnheard(Uart& u, LineBackend& line, uint8_t byte, uint64_t now) {
+  if (line.TimedByHardware()) {
+    CheckHostQueue(u, line, now, false);
+    if (!u.unheard) return SendToHost(u, line, byte, now);
+  } else if (line.Write(&byte, 1) == 1) {
+    StallOver(u);
+    return;
+  }
+  line.CountDropped(1);
+}
+
 // The character leaves the transmitter.
 void HandToLine(Uart& u, uint8_t byte, uint64_t now) {
   if (Loopback(u)) {
@@ -113,12 +196,10 @@ void HandToLine(Uart& u, uint8_t byte, uint64_t now) {
   }
   LineBackend* line = DataLine(u);
   if (!line) return;  // nothing connected: the byte vanishes
-  if (u.outputCount == 0 && line->Write(&byte, 1) == 1) {
-    NoteHostQueue(u, *line, now);
-    return;
-  }
-  // A program that ignores THRE overruns the buffer; the newest byte is lost.
-  if (u.outputCount < kOutputBytes) u.output[u.outputCount++] = byte;
+  if (u.unheard)
+    SendUnheard(u, *line, byte, now);
+  else
+    SendToHost(u, *line, byte, now);
 }
 
 void RetryOutput(Uart& u, uint64_t now) {
@@ -131,10 +212,12 @@ void RetryOutput(Uart& u, uint64_t now) {
   if (taken == 0) return;
   std::memmove(u.output, u.output + taken, u.outputCount - taken);
   u.outputCount -= taken;
-  NoteHostQueue(u, *line, now);
+  WrittenToHost(u, *line, now);
+  if (u.outputCount) StallGoesOn(u, now);
 }
 
-// Before the host line is let go, what the transmitter holds goes out.
+// Before the host line is let go, what the transmitter holds goes out; what
+// the host does not take then goes nowhere.
 void FlushTransmitter(Uart& u) {
   const bool wasBusy = LineTransmitterBusy(u);
   const uint64_t now = NowMicros();
@@ -143,8 +226,11 @@ void FlushTransmitter(Uart& u) {
     u.txInFlight = false;
     HandToLine(u, u.txByte, now);
   }
+  if (LineBackend* line = DataLine(u)) line->CountDropped(u.outputCount);
   u.outputCount = 0;
   u.hostQueueBusy = false;
+  u.hostQueued = 0;
+  StallOver(u);
   if (wasBusy) TransmitterDone(u);
 }
 
@@ -168,13 +254,13 @@ void ServiceTransmit(Uart& u, uint64_t now) {
     u.txInFlight = false;
     HandToLine(u, u.txByte, now);
   }
-  if (u.hostQueueBusy) {
-    LineBackend* line = DataLine(u);
-    if (line)
-      NoteHostQueue(u, *line, now);
+  if (u.hostQueueBusy && now >= u.hostQueueDueMicros) {
+    if (LineBackend* line = DataLine(u))
+      CheckHostQueue(u, *line, now, true);
     else
       u.hostQueueBusy = false;
   }
+  if (now >= UnheardDue(u)) GoUnheard(u);
   TransmitterDone(u);
 }
 
@@ -265,8 +351,12 @@ void LineTransmit(Uart& u, uint8_t byte) {
 bool LineTransmitterBusy(const Uart& u) { return u.txInFlight || u.outputCount > 0 || u.hostQueueBusy; }
 
 uint64_t LineTransmitterWakeMicros(const Uart& u) {
-  if (u.txInFlight) return u.txDueMicros;
-  return NowMicros() + kHostQueuePollMicros;  // the host's queue drains unseen
+  // Bytes the host did not take wait for the line's fd as well (output
+  // interest); the stall's end is the timer.
+  uint64_t wake = UnheardDue(u);
+  if (u.txInFlight) wake = std::min(wake, u.txDueMicros);
+  if (u.hostQueueBusy) wake = std::min(wake, u.hostQueueDueMicros);
+  return wake;
 }
 
 ModemInputs LineModemInputs(const Uart& u) {
@@ -336,7 +426,8 @@ uint64_t UartsNextEventMicros() {
   uint64_t next = UINT64_MAX;
   for (const Uart& u : uarts) {
     if (u.txInFlight) next = std::min(next, u.txDueMicros);
-    if (u.hostQueueBusy) next = std::min(next, u.hostQueueCheckedMicros + kHostQueuePollMicros);
+    if (u.hostQueueBusy) next = std::min(next, u.hostQueueDueMicros);
+    next = std::min(next, UnheardDue(u));
     if (Staged(u) && DataLine(u) && Timed(u)) next = std::min(next, u.rxDueMicros);
   }
   return next;

@@ -61,7 +61,11 @@ constexpr uint32_t kUartClockBaud = 115200;  // 1.8432 MHz / 16
 constexpr size_t kStagingBytes = 4096;       // host bytes read in one go
 constexpr size_t kOutputBytes = 16;          // bytes the host line did not take yet
 constexpr size_t kHostQueueLimit = 16;       // hardware-timed lines: busy above this
-constexpr uint64_t kHostQueuePollMicros = 1000;
+// A line has no flow control: once the far side has taken nothing for this
+// long while the transmitter waits on the host, bytes go nowhere.
+constexpr uint64_t kUnheardAfterMicros = 1'000'000;
+constexpr uint64_t kNotStalled = UINT64_MAX;
+constexpr uint64_t kMinHostQueueWaitMicros = 100;
 
 struct Uart {
   uint16_t base = 0;
@@ -101,7 +105,12 @@ struct Uart {
   uint8_t output[kOutputBytes];
   size_t outputCount = 0;
   bool hostQueueBusy = false;  // hardware-timed line with a full output queue
-  uint64_t hostQueueCheckedMicros = 0;  // when OutputQueued() was last asked
+  size_t hostQueued = 0;       // OutputQueued() when last asked
+  uint64_t hostQueueWaitMicros = 0;  // how long until it is asked again
+  uint64_t hostQueueDueMicros = 0;
+  // The far side has taken nothing since then while the transmitter waited.
+  uint64_t stalledSinceMicros = kNotStalled;
+  bool unheard = false;  // stalled for kUnheardAfterMicros: bytes go nowhere
 };
 
 // Register file (uart8250_registers.cpp).

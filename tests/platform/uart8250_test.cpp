@@ -37,6 +37,24 @@ class SlowLine : public MemoryLine {
   }
 };
 
+// A far side that reads one byte every `everyMicros` of the fake clock: the
+// host's buffer takes a byte only when the far side has read one since.
+class PacedLine : public MemoryLine {
+ public:
+  PacedLine(const HeadlessHost& host, uint64_t everyMicros) : host_(host), every_(everyMicros) {}
+  size_t Write(const uint8_t* bytes, size_t count) override {
+    const uint64_t read = host_.now / every_;
+    if (count == 0 || read <= taken_) return 0;
+    ++taken_;
+    return MemoryLine::Write(bytes, 1);
+  }
+
+ private:
+  const HeadlessHost& host_;
+  uint64_t every_;
+  uint64_t taken_ = 0;
+};
+
 class UartTest : public ::testing::Test {
  protected:
   void SetUp() override { Reset(); }
@@ -63,6 +81,23 @@ class UartTest : public ::testing::Test {
   }
   void Service(bool pollPoint = true) { UartsService(host->now, pollPoint); }
   bool DataReady() { return In(kLsr) & kDr; }
+  // The driver's send: THRE polled, then THR written. False when THRE did
+  // not come within `maxReads` LSR reads (each busy read after the first
+  // sleeps until the transmitter can change).
+  bool Send(uint8_t byte, int maxReads = 50) {
+    for (int i = 0; i < maxReads; ++i) {
+      if (In(kLsr) & kThre) {
+        Out(kRbr, byte);
+        return true;
+      }
+    }
+    return false;
+  }
+  bool WaitIdle() {
+    for (int i = 0; i < 50; ++i)
+      if (In(kLsr) & kThre) return true;
+    return false;
+  }
   MemoryLine& Line() { return host->lines[base == kCom1 ? 0 : 1]; }
 
   HeadlessHost* host = nullptr;
@@ -487,7 +522,10 @@ TEST_F(UartTest, WaitingOnATimedTransmitterSleepsTheCharacterTime) {
   EXPECT_EQ(Line().sent, std::vector<uint8_t>{'y'});
 }
 
+// The wait is a timer: until the bytes above the limit should have left at
+// the programmed rate, twice as long when they did not.
 TEST_F(UartTest, HardwareTimedLineIsBusyWhileTheHostQueueIsLong) {
+  constexpr uint64_t kCharacter = 8334;  // 1200 8N1, rounded up
   Line().timedByHardware = true;
   Line().outputQueued = 17;
   Program(96, 0x03);
@@ -495,11 +533,104 @@ TEST_F(UartTest, HardwareTimedLineIsBusyWhileTheHostQueueIsLong) {
   Out(kRbr, 'z');
   EXPECT_EQ(Line().sent, std::vector<uint8_t>{'z'});  // to the host at once
   EXPECT_EQ(In(kLsr) & kThre, 0);
-  EXPECT_EQ(In(kLsr) & kThre, 0);  // slept a short while
-  EXPECT_EQ(host->now, 1000u);
+  EXPECT_EQ(In(kLsr) & kThre, 0);
+  EXPECT_EQ(host->now, kCharacter);
+  EXPECT_EQ(In(kLsr) & kThre, 0);
+  EXPECT_EQ(host->now, 3 * kCharacter);
   Line().outputQueued = 16;
   EXPECT_EQ(In(kLsr) & kThre, kThre);
-  EXPECT_EQ(host->now, 2000u);
+  EXPECT_EQ(host->now, 7 * kCharacter);
+  EXPECT_EQ(host->sleepCount, 3);
+}
+
+// A far side that never reads: the transmitter waits a second, in one sleep
+// (two with the character time), then bytes go nowhere at the line's pace,
+// counted by the line, until the far side reads again.
+TEST_F(UartTest, AFarSideThatTakesNothingForASecondLetsBytesGoNowhere) {
+  for (bool timing : {false, true}) {
+    SCOPED_TRACE(timing ? "timing on" : "timing off");
+    Reset();
+    SlowLine slow;
+    UartSetBackend(0, &slow);
+    UartSetLineTiming(timing);
+    Program(96, 0x03);
+    Open();
+    const uint64_t character = timing ? 8334 : 0;
+    ASSERT_TRUE(Send('a'));
+    const int sleeps = host->sleepCount;
+    ASSERT_TRUE(Send('b'));
+    EXPECT_EQ(host->now, character + 1'000'000);
+    EXPECT_EQ(host->sleepCount - sleeps, timing ? 2 : 1);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(slow.Dropped(), 2u);
+    EXPECT_FALSE(UartsLineInterest() & LineInterest(0, kLineOutput));
+
+    const uint64_t unheardAt = host->now;
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(Send('x'));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(host->now - unheardAt, 10 * character);
+    EXPECT_EQ(slow.Dropped(), 12u);
+
+    slow.room = 1;  // the far side reads again: the next byte reaches it
+    ASSERT_TRUE(Send('c'));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(slow.sent, std::vector<uint8_t>{'c'});
+    EXPECT_EQ(slow.Dropped(), 12u);
+
+    // And stops again: a full second passes before anything is lost.
+    ASSERT_TRUE(Send('d'));
+    const uint64_t sentAt = host->now;
+    ASSERT_TRUE(Send('e'));
+    EXPECT_EQ(host->now - sentAt, character + 1'000'000);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(slow.Dropped(), 14u);
+    UartSetBackend(0, nullptr);
+  }
+}
+
+TEST_F(UartTest, ASlowFarSideLosesNothing) {
+  for (bool timing : {false, true}) {
+    SCOPED_TRACE(timing ? "timing on" : "timing off");
+    Reset();
+    PacedLine paced(*host, 900'000);  // reads a byte every 0.9 s
+    UartSetBackend(0, &paced);
+    UartSetLineTiming(timing);
+    Program(96, 0x03);
+    Open();
+    const std::string text = "read slowly";
+    for (char c : text) ASSERT_TRUE(Send(static_cast<uint8_t>(c)));
+    ASSERT_TRUE(Send('.'));
+    while (paced.sent.size() <= text.size() && UartsNextEventMicros() != UINT64_MAX) {
+      host->now = UartsNextEventMicros();
+      Service(false);
+    }
+    EXPECT_EQ(std::string(paced.sent.begin(), paced.sent.end()), text + ".");
+    EXPECT_EQ(paced.Dropped(), 0u);
+    // About a sleep per byte and per character time, not a poll.
+    EXPECT_LE(host->sleepCount, 2 * int(text.size()) + 2);
+    UartSetBackend(0, nullptr);
+  }
+}
+
+// Real devices: a queue that does not drain for a second (a stuck adapter)
+// is unheard too; bytes are then not queued but counted, until it drains.
+TEST_F(UartTest, AHardwareQueueThatDoesNotDrainForASecondLetsBytesGoNowhere) {
+  Line().timedByHardware = true;
+  Line().outputQueued = 17;
+  Program(96, 0x03);
+  Open();
+  ASSERT_TRUE(Send('a'));
+  ASSERT_TRUE(Send('b'));
+  EXPECT_EQ(host->now, 1'000'000u);
+  EXPECT_LE(host->sleepCount, 8);  // waits that double from one character time
+  ASSERT_TRUE(Send('c'));
+  EXPECT_EQ(Line().sent, std::vector<uint8_t>{'a'});
+  EXPECT_EQ(Line().Dropped(), 2u);
+  Line().outputQueued = 3;
+  ASSERT_TRUE(Send('d'));
+  EXPECT_EQ(Line().sent, (std::vector<uint8_t>{'a', 'd'}));
+  EXPECT_EQ(Line().Dropped(), 2u);
+  EXPECT_EQ(host->now, 1'000'000u);
 }
 
 TEST_F(UartTest, BytesTheHostDoesNotTakeWaitAndAreRetried) {
