@@ -1,0 +1,93 @@
+// Command keys end to end: the line parameters changed while the program
+// runs, and grab mode's capture file on disk.
+#include <csignal>
+#include <fstream>
+#include <iterator>
+
+#include "tests/e2e/portlux_fixture.h"
+
+namespace {
+
+class CommandKeysE2e : public PortluxE2e {
+ protected:
+  std::string CaptureFile() const {
+    std::ifstream in(dir_ + "/PORTGRAB.TXT", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // Alt-G: the notice over the status line, then the status line back.
+  testing::AssertionResult GrabOn() {
+    term_.Type("\x1bg");
+    testing::AssertionResult shown = term_.WaitForText(13, 32, " Capture on");
+    if (!shown) return shown;
+    return term_.WaitForText(13, 1, kStatusKeys);
+  }
+  // Bytes from the far end, raw, including ones that are controls or
+  // not ASCII; five of them show in the In count.
+  static constexpr const char* kRaw = "\x01\xC1\xFF\r\n";
+  testing::AssertionResult ReceiveRaw() {
+    line_.Write(kRaw);
+    return WaitForCount(kInColumn, "    5");
+  }
+};
+
+TEST_F(CommandKeysE2e, AltPChangesTheBaudRateOfTheRunningLine) {
+  ASSERT_TRUE(StartToMainScreen());
+  ASSERT_TRUE(WaitForLineOpen());
+  const termios before = line_.Termios();
+  ASSERT_EQ(cfgetospeed(&before), B1200);
+
+  term_.Type("\x1bp");
+  ASSERT_TRUE(term_.WaitForText(11, 29, " Change Comm Parameters "));
+  ASSERT_TRUE(term_.WaitForText(13, 14, " Communications port number (1 or 2): "));
+  term_.Type("\r");
+  ASSERT_TRUE(term_.WaitForText(14, 14, " Baud rate (75-19200): 1200"));
+  term_.Type("9600\r");  // over the four digits of 1200
+  ASSERT_TRUE(term_.WaitForText(15, 14, " Number of data bits (6, 7, 8): "));
+  term_.Type("\r\r\r\r");
+  ASSERT_TRUE(term_.WaitForText(13, 1, kStatusKeys));
+
+  ASSERT_TRUE(term_.WaitFor(
+      [&] {
+        const termios t = line_.Termios();
+        return cfgetospeed(&t) == B9600 && !(t.c_lflag & ICANON);
+      },
+      "COM1 open again at 9600 baud"));
+  line_.Write("Hi");
+  ASSERT_TRUE(WaitForCount(kInColumn, "    2"));
+  EXPECT_TRUE(term_.WaitForText(2, 3, "Hi"));
+  EXPECT_TRUE(term_.WaitForText(15, 3, "48 69 "));
+}
+
+// The capture file gets the raw bytes; it is on disk while the program
+// idles, and whole after Esc.
+TEST_F(CommandKeysE2e, GrabKeepsReceivedBytesRawInTheCaptureFile) {
+  ASSERT_TRUE(StartToMainScreen());
+  ASSERT_TRUE(WaitForLineOpen());
+  ASSERT_TRUE(GrabOn());
+  ASSERT_TRUE(ReceiveRaw());
+  EXPECT_TRUE(term_.WaitFor([&] { return CaptureFile() == kRaw; }, "the bytes on disk while idle"))
+      << Printable(CaptureFile());
+
+  term_.Type("\x1b");
+  ExitStatus status;
+  ASSERT_TRUE(term_.WaitForExit(&status));
+  EXPECT_TRUE(status.exited && status.code == 0) << testing::PrintToString(status);
+  EXPECT_EQ(CaptureFile(), kRaw);
+}
+
+TEST_F(CommandKeysE2e, SigtermInGrabModeLeavesEveryCapturedByteOnDisk) {
+  ASSERT_TRUE(StartToMainScreen());
+  ASSERT_TRUE(WaitForLineOpen());
+  ASSERT_TRUE(GrabOn());
+  ASSERT_TRUE(ReceiveRaw());
+
+  term_.Signal(SIGTERM);
+  ExitStatus status;
+  ASSERT_TRUE(term_.WaitForExit(&status));
+  EXPECT_TRUE(status.exited && status.code == 130) << testing::PrintToString(status);
+  EXPECT_EQ(CaptureFile(), kRaw);
+  ExpectTerminalRestored();
+  ExpectLineReleased();
+}
+
+}  // namespace
