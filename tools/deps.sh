@@ -3,7 +3,7 @@
 # they are missing. As root it runs apt-get; otherwise it names them.
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libvterm-dev)
+          libbenchmark-dev libvterm-dev clang libclang-rt-14-dev)
 if [ "${1:-}" = "--bench" ]; then packages+=(socat tmux python3 picocom tio); fi
 missing=()
 for p in "${packages[@]}"; do
