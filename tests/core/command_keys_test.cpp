@@ -135,18 +135,18 @@ TEST_F(CommandKeysTest, SwitchNoticesShowForHalfASecond) {
 TEST_F(CommandKeysTest, GrabOnOffAndOnAgainAppendsToTheSameFile) {
   {
     std::ofstream old(kCaptureFileName, std::ios::binary);
-    old << "old\r\n";
+    old << "old\r\n\x1A";  // an end mark after the data stays, and so do they
   }
   Receive("1");
   ASSERT_TRUE(Command(kAltG, [] { return State.CaptureOn == 1; }));
   Receive("ab");
   ASSERT_TRUE(Command(kAltG, [] { return State.CaptureOn == 0; }));
-  EXPECT_EQ(CaptureContents(), "old\r\nab");
+  EXPECT_EQ(CaptureContents(), "old\r\n\x1A" "ab");
   Receive("2");
   ASSERT_TRUE(Command(kAltG, [] { return State.CaptureOn == 1; }));
   Receive("cd");
   ASSERT_TRUE(Command(kAltG, [] { return State.CaptureOn == 0; }));
-  EXPECT_EQ(CaptureContents(), "old\r\nabcd");
+  EXPECT_EQ(CaptureContents(), "old\r\n\x1A" "abcd");
   EXPECT_EQ(ScreenText(3, 2, 6), "1ab2cd") << "capture does not change what is shown";
 }
 
@@ -297,6 +297,30 @@ TEST_F(CommandKeysTest, BytesArrivingDuringACommandWaitOrAreLostUnderAltP) {
     ASSERT_TRUE(RunUntil([&] { return CellChar(static_cast<int>(2 + expected.size()), 2) == 'z'; }));
     EXPECT_EQ(ScreenText(3, 2, 6), expected + std::string(6 - expected.size(), ' '));
     EXPECT_EQ(State.InCount, static_cast<int16_t>(expected.size()));
+  }
+}
+
+// Alt-I and Alt-H open their screens, which close on their keys (one for
+// the information screen, three for help); nothing goes to the line.
+TEST_F(CommandKeysTest, AltIAndAltHOpenTheirScreens) {
+  struct Case {
+    const char* keys;
+    const char* closing;
+  };
+  for (const Case& c : {Case{"\x1b" "i", "x"}, Case{"\x1b" "h", "xyz"}}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.keys)));
+    ResetHooked();
+    Enter();
+    const std::string screen = ScreenBytes();
+    bool windowSeen = false;
+    hooked->onSleep = [&] { windowSeen |= WindowCount > 0; };
+    host->Type(c.keys);
+    host->TypeAt(host->now + 1000, c.closing);
+    ASSERT_TRUE(RunUntil([&] { return !host->InputLeft() && WindowCount == 0; }));
+    EXPECT_TRUE(windowSeen);
+    EXPECT_EQ(ScreenBytes(), screen);
+    EXPECT_EQ(Sent(), "");
+    EXPECT_EQ(State.OutCount, 0);
   }
 }
 
