@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/host/line_backends.h"
 #include "platform/host/tty_termios.h"
@@ -66,8 +67,7 @@ class PtyLine : public LineBackend {
 
   std::string Status() const override {
     if (master_ < 0) return name_ + " pty not working: " + problem_;
-    std::string s = name_ + " pty " + slavePath_;
-    if (linkMade_) s += " (" + link_ + ")";
+    std::string s = name_ + " pty " + slavePath_ + LinkText();
     if (!acquired_) return s + " closed";
     return s + " " + FormatLineState(settings_.baud, settings_, outputs_) + DroppedText();
   }
@@ -118,33 +118,62 @@ class PtyLine : public LineBackend {
     slave_ = master_ = -1;
   }
 
-  // The link is made beside its place and renamed over it, so that an old
-  // link is replaced in one step. Anything but a symlink is left alone.
+  // The link is made where nothing is, or over a dangling link (a program
+  // that made it went away without removing it). A link that leads
+  // somewhere belongs to another program (another instance on the same
+  // pty:LINK) and a file is no link: both are left alone. symlink() never
+  // replaces, so a link another program makes meanwhile is kept too.
   void MakeLink() {
-    struct stat st {};
-    if (lstat(link_.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
-      problem_ = link_ + " exists and is not a symbolic link: not replaced by a link to " +
-                 slavePath_;
-      return;
+    const std::string link = EscapedForTerminal(link_);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      if (symlink(slavePath_.c_str(), link_.c_str()) == 0) {
+        linkMade_ = true;
+        return;
+      }
+      if (errno != EEXIST) {
+        const std::string why = ErrorText(errno);
+        LinkFailed("cannot make the link " + link + ": " + why, why);
+        return;
+      }
+      struct stat st {};
+      if (lstat(link_.c_str(), &st) != 0) continue;  // removed meanwhile
+      if (!S_ISLNK(st.st_mode)) {
+        LinkFailed(link + " exists and is not a symbolic link: not replaced by a link to " +
+                       slavePath_,
+                   "not a symbolic link");
+        return;
+      }
+      if (stat(link_.c_str(), &st) == 0 || errno != ENOENT) break;
+      unlink(link_.c_str());
     }
-    std::string temporary = link_ + ".portlux-" + std::to_string(getpid());
-    unlink(temporary.c_str());
-    if (symlink(slavePath_.c_str(), temporary.c_str()) != 0) {
-      problem_ = "cannot make the link " + link_ + ": " + ErrorText(errno);
-      return;
-    }
-    if (rename(temporary.c_str(), link_.c_str()) != 0) {
-      problem_ = "cannot make the link " + link_ + ": " + ErrorText(errno);
-      unlink(temporary.c_str());
-      return;
-    }
-    linkMade_ = true;
+    LinkFailed(link + " is taken: it leads to " + EscapedForTerminal(LinkTarget()) +
+                   "; not replaced by a link to " + slavePath_,
+               "taken");
+  }
+
+  void LinkFailed(std::string problem, const std::string& why) {
+    problem_ = std::move(problem);
+    linkProblem_ = why;
+  }
+
+  std::string LinkTarget() const {
+    char target[4096];
+    ssize_t n = readlink(link_.c_str(), target, sizeof target);
+    return n > 0 ? std::string(target, static_cast<size_t>(n)) : "";
+  }
+
+  // The link as the status row shows it: " (LINK)", or why there is none.
+  std::string LinkText() const {
+    if (linkMade_) return " (" + EscapedForTerminal(link_) + ")";
+    if (!linkProblem_.empty()) return " (link " + EscapedForTerminal(link_) + ": " + linkProblem_ + ")";
+    return "";
   }
 
   std::string name_;
   std::string link_;
   std::string slavePath_;
   std::string problem_;
+  std::string linkProblem_;  // short, for the status row
   int master_ = -1;
   int slave_ = -1;
   bool linkMade_ = false;

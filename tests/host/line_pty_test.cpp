@@ -113,27 +113,72 @@ TEST(PtyLine, TheCrashPathRemovesTheLink) {
   EXPECT_NE(lstat(link.c_str(), &st), 0);
 }
 
-TEST(PtyLine, ReplacesAnOldLinkButNeverAFile) {
+TEST(PtyLine, ReplacesADanglingLinkOnly) {
   ScratchFolder folder;
   std::string link = folder / "com1";
   ASSERT_EQ(symlink("/dev/pts/nonexistent", link.c_str()), 0);
-  {
-    auto line = CreateLineBackend(0, ("pty:" + link).c_str());
-    EXPECT_EQ(line->Problem(), "");
-    EXPECT_EQ(LinkTarget(link), AnnouncedPath(*line));
-  }
+  auto line = CreateLineBackend(0, ("pty:" + link).c_str());
+  EXPECT_EQ(line->Problem(), "");
+  EXPECT_EQ(LinkTarget(link), AnnouncedPath(*line));
+}
 
+// Where the link cannot be made, the status row says so, not only the
+// report at the end; what is in its place is left as it was.
+TEST(PtyLine, ALinkThatCannotBeMadeShowsOnTheStatusRow) {
+  ScratchFolder folder;
   std::string file = folder / "notes";
   std::ofstream(file) << "keep me";
-  auto line = CreateLineBackend(0, ("pty:" + file).c_str());
-  std::string slave = AnnouncedPath(*line);
-  EXPECT_EQ(line->Problem(),
-            file + " exists and is not a symbolic link: not replaced by a link to " + slave);
-  line.reset();
+  std::string used = folder / "used";
+  ASSERT_EQ(symlink("/dev/null", used.c_str()), 0);
+  std::string nowhere = folder / "missing/com1";
+  struct Case {
+    std::string link;
+    std::string row;      // after the link in parentheses
+    std::string problem;  // SLAVE stands for the new pty's path
+  };
+  const Case cases[] = {
+      {file, "not a symbolic link",
+       file + " exists and is not a symbolic link: not replaced by a link to SLAVE"},
+      {used, "taken", used + " is taken: it leads to /dev/null; not replaced by a link to SLAVE"},
+      {nowhere, "No such file or directory",
+       "cannot make the link " + nowhere + ": No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    auto line = CreateLineBackend(0, ("pty:" + c.link).c_str());
+    std::string slave = AnnouncedPath(*line);
+    ASSERT_FALSE(slave.empty()) << line->Status();
+    EXPECT_EQ(line->Status(), "COM1 pty " + slave + " (link " + c.link + ": " + c.row + ") closed");
+    std::string problem = c.problem;
+    if (size_t at = problem.find("SLAVE"); at != std::string::npos) problem.replace(at, 5, slave);
+    EXPECT_EQ(line->Problem(), problem);
+  }
   std::ifstream in(file);
   std::string text;
   std::getline(in, text);
   EXPECT_EQ(text, "keep me");
+  EXPECT_EQ(LinkTarget(used), "/dev/null");
+}
+
+// Two programs with the same pty:LINK (here two lines, each knowing only
+// its own): the second leaves the first's link alone, also when it ends.
+TEST(PtyLine, ASecondLineOnTheSameLinkLeavesItToTheFirst) {
+  ScratchFolder folder;
+  std::string link = folder / "com1";
+  auto first = CreateLineBackend(0, ("pty:" + link).c_str());
+  std::string firstSlave = AnnouncedPath(*first);
+  ASSERT_EQ(LinkTarget(link), firstSlave);
+
+  auto second = CreateLineBackend(1, ("pty:" + link).c_str());
+  std::string secondSlave = AnnouncedPath(*second);
+  EXPECT_EQ(second->Problem(), link + " is taken: it leads to " + firstSlave +
+                                   "; not replaced by a link to " + secondSlave);
+  EXPECT_EQ(second->Status(), "COM2 pty " + secondSlave + " (link " + link + ": taken) closed");
+  EXPECT_EQ(LinkTarget(link), firstSlave);
+  second->EmergencyRelease();
+  second.reset();
+  EXPECT_EQ(LinkTarget(link), firstSlave) << "the second removed the first's link";
+  EXPECT_EQ(first->Status(), "COM1 pty " + firstSlave + " (" + link + ") closed");
 }
 
 }  // namespace
