@@ -33,8 +33,9 @@ std::string FormatCharacterFormat(const LineSettings& settings);
 // "115200 8N1" and the raised modem outputs: "115200 8N1 DTR RTS".
 std::string FormatLineState(uint32_t speed, const LineSettings& settings,
                             const ModemOutputs& outputs);
-// `text` with its control bytes (00h-1Fh, 7Fh) written as \xNN, so that a
-// name from the user never acts on the terminal it is printed to.
+// `text` with its control bytes (00h-1Fh, 7Fh, C1 controls and bytes that
+// are no UTF-8) written as \xNN, so that a name from the user never acts on
+// the terminal it is printed to.
 std::string EscapedForTerminal(std::string_view text);
 // strerror as a std::string.
 std::string ErrorText(int err);

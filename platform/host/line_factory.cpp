@@ -1,5 +1,7 @@
 // Reads a COM mapping value and makes its line. Nothing here reaches a
-// shell: a device path is only ever opened, a host only resolved.
+// shell: a device path is only ever opened, a host only resolved. The texts
+// made here for the status row and the exit report hold the value with its
+// control bytes escaped: it is the user's, and may hold anything.
 #include "platform/host/line_factory.h"
 
 #include <string_view>
@@ -17,8 +19,8 @@ LineMapping Malformed(int index, std::string_view value, std::string_view why) {
   LineMapping m;
   m.index = index;
   m.kind = LineKind::None;
-  m.text = std::string(value);
-  m.problem = VariableName(index) + "=" + std::string(value) + " " + std::string(why);
+  m.text = EscapedForTerminal(value);
+  m.problem = VariableName(index) + "=" + m.text + " " + std::string(why);
   return m;
 }
 
@@ -53,7 +55,7 @@ LineMapping ParseTcp(int index, std::string_view value) {
   LineMapping m;
   m.index = index;
   m.kind = LineKind::Tcp;
-  m.text = std::string(value);
+  m.text = EscapedForTerminal(value);
   std::string why;
   if (!SplitSpeed(body, m.fixedSpeed, why)) return Malformed(index, value, why);
 
@@ -97,7 +99,7 @@ LineMapping ParseLineMapping(int index, const char* value) {
     m.text = m.path;
     return m;
   }
-  m.text = std::string(v);
+  m.text = EscapedForTerminal(v);
   if (v == "none") {
     m.kind = LineKind::None;
     return m;

@@ -16,7 +16,7 @@ enum class LineKind { Device, Pty, Tcp, Loopback, None };
 struct LineMapping {
   int index = 0;          // 0 = COM1, 1 = COM2
   LineKind kind = LineKind::None;
-  std::string text;       // the mapping as the status row shows it
+  std::string text;       // the mapping as the status row shows it (control bytes escaped)
   std::string path;       // Device: the device; Pty: the link to make (may be empty)
   std::string host;       // Tcp
   uint16_t port = 0;      // Tcp
