@@ -123,7 +123,12 @@ uint64_t TerminalHost::NowMicros() {
 }
 
 void TerminalHost::Sleep(uint64_t deadline, bool wakeOnInput, unsigned lineInterest) {
+  // A line may have changed its state anywhere since the last look (its
+  // Service in the event loop, a read or write that found it gone, the
+  // program opening it): the status row is brought up to date before the
+  // program blocks, not only after it wakes.
   if (ResizeRequested()) Present();
+  else screen_.UpdateStatus(StatusText());
   const uint64_t now = NowMicros();
   if (deadline <= now) return;
   uint64_t wait = deadline == kNoDeadline ? UINT64_MAX : deadline - now;
