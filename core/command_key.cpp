@@ -16,6 +16,7 @@
 #include "functions/help_screens.h"
 #include "functions/information_screen.h"
 #include "functions/input_filters_dialog.h"
+#include "functions/macro_keys.h"
 #include "screen/console.h"
 #include "screen/counted_text.h"
 #include "screen/screen_primitives.h"
@@ -109,6 +110,9 @@ void SendExtendedCode() {
   LocalEcho();
 }
 
+// Alt-1 .. Alt-9 send macros 1 to 9, Alt-0 (the code after Alt-9) macro 10.
+void SendMacroKey() { SendMacro(static_cast<int16_t>(State.CurrentChar - kAlt1Code + 1)); }
+
 struct CommandRow {
   uint8_t first, last;  // the extended codes of the row, inclusive
   void (*action)();     // nullptr: the function is not part of this build yet
@@ -129,7 +133,7 @@ const CommandRow kCommandTable[] = {
     {0x2D, 0x2D, nullptr},               // Alt-X  DosShell
     {0x2E, 0x2E, ClearTraffic},          // Alt-C
     {0x32, 0x32, MacroMenu},             // Alt-M
-    {0x78, 0x81, nullptr},               // Alt-1 .. Alt-0  SendMacro (CurrentChar - 77h)
+    {kAlt1Code, kAlt0Code, SendMacroKey},  // Alt-1 .. Alt-0
 };
 
 }  // namespace

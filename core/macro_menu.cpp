@@ -10,6 +10,8 @@
 
 #include "core/program_state.h"
 #include "functions/dialog_frame.h"
+#include "functions/macro_files_dialog.h"
+#include "functions/macro_keys.h"
 #include "screen/console.h"
 #include "screen/screen_roles.h"
 
@@ -28,14 +30,14 @@ constexpr int kSelectionRow = 6;
 
 struct MenuChoice {
   uint8_t letter;
-  void (*action)();  // nullptr: nothing to do, or not part of this build yet
+  void (*action)();  // nullptr: nothing to do
 };
 
 const MenuChoice kMenuChoices[] = {
-    {'M', nullptr},  // DefineMacro
-    {'L', nullptr},  // LoadMacrosDialog
-    {'S', nullptr},  // SaveMacrosDialog
-    {'D', nullptr},  // DisplayMacros
+    {'M', DefineMacro},
+    {'L', LoadMacrosDialog},
+    {'S', SaveMacrosDialog},
+    {'D', DisplayMacros},
     {'R', nullptr},  // back to the traffic display
 };
 

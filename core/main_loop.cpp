@@ -40,20 +40,6 @@ void HandleKey() {
   }
 }
 
-// The raw byte is captured; the masks apply to what is shown.
-void ShowReceivedByte() {
-  State.CurrentChar = ReceiveByte();
-  if (State.CaptureOn) CaptureAppend(State.CurrentChar);
-  State.CurrentChar =
-      static_cast<uint8_t>(((State.CurrentChar & State.FilterAnd) | State.FilterOr) ^ State.FilterXor);
-  ConsoleWriteChar(State.CurrentChar);
-  State.InCount = static_cast<int16_t>(State.InCount + 1);
-  ShowInCount();
-  SwitchToHex();
-  WriteHexByte(State.CurrentChar);
-  SwitchToAscii();
-}
-
 }  // namespace
 
 void MainLoopPass() {

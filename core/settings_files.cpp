@@ -1,6 +1,6 @@
 #include "core/settings_files.h"
 
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 
 #include "core/program_state.h"
@@ -59,6 +59,12 @@ void ReadMacro(TextFile& file, Text80& macro) {
   FileReadLine(file, nullptr, 0);  // the rest of the text line and its end
 }
 
+size_t AppendLineEnd(uint8_t* bytes, size_t used) {
+  bytes[used] = '\r';
+  bytes[used + 1] = '\n';
+  return used + 2;
+}
+
 void WriteLine(TextFile& file, const uint8_t* chars, size_t length) {
   FileWrite(file, chars, length);
   FileWriteLineEnd(file);
@@ -78,17 +84,23 @@ void ReadMacroFile(const uint8_t* name) {
   FileClose(file);
 }
 
-void WriteMacroFile(const uint8_t* name) {
-  TextFile file;
-  FileCreate(file, NameFrom(name).text);
+bool WriteMacroFile(const uint8_t* name) {
+  // The whole file is made in memory (ten records: a count line, at most
+  // 80 characters and a line end) and handed over in one piece, so a failed
+  // save leaves nothing half written.
+  uint8_t contents[10 * (3 + 2 + kMacroCapacity + 2)];
+  size_t used = 0;
   for (int i = 1; i <= 10; ++i) {
     const Text80& macro = State.Macros[i];
-    char count[4];
-    int digits = std::snprintf(count, sizeof count, "%u", unsigned{macro.length});
-    WriteLine(file, reinterpret_cast<const uint8_t*>(count), static_cast<size_t>(digits));
-    if (macro.length >= 1) WriteLine(file, macro.chars, macro.length);
+    char* digits = reinterpret_cast<char*>(contents + used);
+    used += static_cast<size_t>(std::to_chars(digits, digits + 3, unsigned{macro.length}).ptr - digits);
+    used = AppendLineEnd(contents, used);
+    if (macro.length >= 1) {
+      std::memcpy(contents + used, macro.chars, macro.length);
+      used = AppendLineEnd(contents, used + macro.length);
+    }
   }
-  FileClose(file);
+  return FileReplaceWhole(NameFrom(name).text, contents, used) == 0;
 }
 
 void ReadSettingsFile() {

@@ -27,7 +27,11 @@ bool FileExists(const uint8_t* name);
 // own line; a negative count is an empty macro with no text line.
 void ReadMacroFile(const uint8_t* name);
 // Writes the ten Macros to the named file, replacing a file of that name.
-void WriteMacroFile(const uint8_t* name);
+// Unlike the other file uses, a failure does not stop the program: the
+// operator's macros would go with it. False when the file could not be
+// written (a missing or read-only folder, a read-only file, a full disk);
+// a file of that name is then as it was.
+bool WriteMacroFile(const uint8_t* name);
 
 // ConfigLines [1..6] from "PORTLUX.CFG": at most 80 characters of each line
 // are kept; a line missing at the end gives an empty text. Not validated

@@ -1,6 +1,9 @@
 #include "core/traffic_windows.h"
 
+#include "core/capture_file.h"
+#include "core/line_access.h"
 #include "core/program_state.h"
+#include "core/status_counts.h"
 #include "screen/console.h"
 #include "screen/screen_roles.h"
 
@@ -48,6 +51,20 @@ void LocalEcho() {
   ConsoleWriteChar(State.CurrentChar);
   SwitchToHex();
   SetTextColour(kEchoColour);
+  WriteHexByte(State.CurrentChar);
+  SwitchToAscii();
+}
+
+// The raw byte is captured; the masks apply to what is shown.
+void ShowReceivedByte() {
+  State.CurrentChar = ReceiveByte();
+  if (State.CaptureOn) CaptureAppend(State.CurrentChar);
+  State.CurrentChar =
+      static_cast<uint8_t>(((State.CurrentChar & State.FilterAnd) | State.FilterOr) ^ State.FilterXor);
+  ConsoleWriteChar(State.CurrentChar);
+  State.InCount = static_cast<int16_t>(State.InCount + 1);
+  ShowInCount();
+  SwitchToHex();
   WriteHexByte(State.CurrentChar);
   SwitchToAscii();
 }

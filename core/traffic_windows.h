@@ -26,3 +26,8 @@ void RestoreAsciiWindow();
 void LocalEcho();
 // Two hex digits and a space for `byte`, in the current colour.
 void WriteHexByte(uint8_t byte);
+// Takes one received byte (CharReady said there is one) and shows it as the
+// main loop does: the raw byte captured in grab mode, the masks applied,
+// the result in the ASCII area, the In count, its hex digits in the hex
+// area. Called and left with the ASCII area active.
+void ShowReceivedByte();

@@ -77,6 +77,16 @@ void FileWriteLineEnd(TextFile& file);  // CR LF
 void FileClose(TextFile& file);
 inline bool FileIsOpen(const TextFile& file) { return file.fd >= 0; }
 
+// Makes `bytes` the whole contents of the named file, as FileCreate,
+// FileWrite and FileClose would, but answers a failure instead of stopping
+// the program: 0 when the file is complete on the disk, otherwise the DOS
+// code (3 a missing folder, 5 a read-only file or folder, a folder or a
+// device by that name, 101 a full disk). The new file takes the old one's
+// place in one rename, so on a failure the old file is as it was; it is
+// never written in place, and a folder that takes no new file (one nobody
+// may write, as a read-only file, even for root) refuses the save.
+int FileReplaceWhole(const char* name, const uint8_t* bytes, size_t count);
+
 // True when `name` is a regular file that could be opened for reading and
 // writing (a read-only file, a folder, a device or a FIFO answers false).
 // Nothing is opened, so it never blocks and never changes the file.

@@ -112,15 +112,21 @@ bool Writing(const TextFile& file) {
   return file.mode == FileMode::Append || file.mode == FileMode::Replace || file.mode == FileMode::Write;
 }
 
-// Writes what is buffered; 0, or the errno of the failure.
-int Flush(TextFile& file) {
+// Writes all `count` bytes; 0, or the errno of the failure.
+int WriteAll(int fd, const uint8_t* bytes, size_t count) {
   size_t done = 0;
-  while (done < file.used) {
-    ssize_t n = ::write(file.fd, file.buffer + done, file.used - done);
+  while (done < count) {
+    ssize_t n = ::write(fd, bytes + done, count - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return n == 0 ? ENOSPC : errno;
     done += static_cast<size_t>(n);
   }
+  return 0;
+}
+
+// Writes what is buffered; 0, or the errno of the failure.
+int Flush(TextFile& file) {
+  if (int error = WriteAll(file.fd, file.buffer, file.used)) return error;
   file.used = 0;
   return 0;
 }
@@ -140,13 +146,28 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
-// Starts the new file beside `target`, with the permissions (and, where
-// allowed, the owner) of `old` when there is one. False with errno set when
-// the folder takes no new file.
-bool StartReplacement(TextFile& file, const char* target, const struct stat* old) {
+// The mkostemp pattern of the new file that replaces `target`, beside it.
+std::string ReplacementPattern(const char* target) {
   const char* base = std::strrchr(target, '/');
   std::string folder = base ? std::string(target, static_cast<size_t>(base - target + 1)) : "";
-  std::string temp = folder + "." + (base ? base + 1 : target) + ".XXXXXX";
+  return folder + "." + (base ? base + 1 : target) + ".XXXXXX";
+}
+
+// The new file gets the permissions (and, where allowed, the owner) of
+// `old` when there is one.
+void TakeOver(int fd, const struct stat* old) {
+  if (old && (old->st_uid != ::geteuid() || old->st_gid != ::getegid())) {
+    // Best effort: only root may give the file away; the group may work.
+    if (::fchown(fd, old->st_uid, old->st_gid) != 0) {
+    }
+  }
+  ::fchmod(fd, old ? (old->st_mode & 07777) : NewFileMode());
+}
+
+// Starts the new file beside `target`, taking over `old` when there is
+// one. False with errno set when the folder takes no new file.
+bool StartReplacement(TextFile& file, const char* target, const struct stat* old) {
+  std::string temp = ReplacementPattern(target);
   if (temp.size() >= sizeof file.tempPath || std::strlen(target) >= sizeof file.path) {
     errno = ENAMETOOLONG;
     return false;
@@ -154,12 +175,7 @@ bool StartReplacement(TextFile& file, const char* target, const struct stat* old
   std::memcpy(file.tempPath, temp.c_str(), temp.size() + 1);
   int fd = ::mkostemp(file.tempPath, O_CLOEXEC);
   if (fd < 0) return false;
-  if (old && (old->st_uid != ::geteuid() || old->st_gid != ::getegid())) {
-    // Best effort: only root may give the file away; the group may work.
-    if (::fchown(fd, old->st_uid, old->st_gid) != 0) {
-    }
-  }
-  ::fchmod(fd, old ? (old->st_mode & 07777) : NewFileMode());
+  TakeOver(fd, old);
   std::memmove(file.path, target, std::strlen(target) + 1);
   Track(file, fd, FileMode::Replace);
   return true;
@@ -172,6 +188,24 @@ void SyncFolder(const char* path) {
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
+}
+
+// Where a whole-file replacement of `path` goes, or the DOS code that
+// refuses it. `old` is filled when the file exists.
+int ReplacementTarget(std::string& path, struct stat& old, bool& exists) {
+  exists = ::stat(path.c_str(), &old) == 0;
+  if (!exists) {
+    if (errno != ENOENT) return OpenErrorCode(errno, path.c_str());
+  } else {
+    if (!S_ISREG(old.st_mode) || !Writable(path.c_str(), old)) return kAccessDenied;
+    if (char* real = ::realpath(path.c_str(), nullptr)) {  // through a symlink to its file
+      path = real;
+      std::free(real);
+    }
+  }
+  struct stat folder;
+  if (::stat(FolderOf(path.c_str()).c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) return kPathNotFound;
+  return HasWriteBit(folder) ? 0 : kAccessDenied;
 }
 
 // Replaces an existing regular file, or a symlink's target.
@@ -320,6 +354,28 @@ void FileClose(TextFile& file) {
       SyncFolder(file.path);
   }
   if (error) Fail(file, kDiskWriteError, "cannot write", error);
+}
+
+int FileReplaceWhole(const char* name, const uint8_t* bytes, size_t count) {
+  std::string path = ResolveDosName(name);
+  struct stat old;
+  bool exists = false;
+  if (path.empty() || path.size() >= kHostPathMax) return kPathNotFound;
+  if (int code = ReplacementTarget(path, old, exists)) return code;
+  std::string temp = ReplacementPattern(path.c_str());
+  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return OpenErrorCode(errno, path.c_str());
+  TakeOver(fd, exists ? &old : nullptr);
+  int error = WriteAll(fd, bytes, count);
+  if (!error && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && errno != EINTR && !error) error = errno;
+  if (!error && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
+  if (error) {
+    ::unlink(temp.c_str());
+    return kDiskWriteError;
+  }
+  SyncFolder(path.c_str());
+  return 0;
 }
 
 bool FileOpensForReadWrite(const char* name) {
