@@ -43,6 +43,7 @@ class CommandKeysTest : public CoreTest {
 
   // A fresh virtual PC wired to a fresh hooked host, and a fresh state.
   void ResetHooked() {
+    while (WindowCount > 0) CloseWindow();  // left open by a case that waits
     ResetMachine();
     hooked_ = std::make_unique<HookedHost>();
     MachineReset(*hooked_, false);

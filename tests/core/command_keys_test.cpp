@@ -181,37 +181,77 @@ TEST_F(CommandKeysTest, AltCBlanksBothAreasZeroesBothCountsAndHomesBothCursors) 
 constexpr int kSelectionColumn = 37;
 constexpr int kSelectionRow = 14;
 
-TEST_F(CommandKeysTest, MacroMenuTakesLowerCaseAndExtendedKeysAsSelections) {
-  Receive("abc");
-  const std::string screen = ScreenBytes();
-  std::string shown;  // the selection cell, each change once
-  std::vector<std::string> menu;
-  hooked->onSleep = [&] {
-    if (WindowCount == 0) return;
-    if (menu.empty())
-      for (int row = 8; row <= 14; ++row) menu.push_back(ScreenText(22, row, 36));
-    const char c = static_cast<char>(CellChar(kSelectionColumn, kSelectionRow));
-    if (shown.empty() || shown.back() != c) shown += c;
-  };
+// The menu as it waits for its first selection.
+TEST_F(CommandKeysTest, MacroMenuShowsItsChoices) {
   host->Type(kAltM);
-  // x is no selection; Right arrow, Del and F10 arrive as 00h (ignored) and
-  // 4Dh, 53h, 44h: M, S, D. Ins (52h) is R and ends the menu.
-  TypeSpaced({"l", "x", "\x1b[C", "\x1b[3~", "l", "\x1b[21~", "\x1b[2~"});
-  ASSERT_TRUE(RunUntil([&] { return !host->InputLeft() && WindowCount == 0; }));
+  EXPECT_THROW(RunUntil([] { return false; }), HeadlessStall);
+  ASSERT_EQ(WindowCount, 1);
+  EXPECT_EQ(ScreenText(31, 8, 18), " Macro Processing ");
+  EXPECT_EQ(ScreenText(22, 9, 36), " [M]acro key define/change.         ");
+  EXPECT_EQ(ScreenText(22, 10, 36), " [L]oad macro definitions file.     ");
+  EXPECT_EQ(ScreenText(22, 11, 36), " [S]ave macro definitions to file.  ");
+  EXPECT_EQ(ScreenText(22, 12, 36), " [D]isplay all macros.              ");
+  EXPECT_EQ(ScreenText(22, 13, 36), " [R]eturn to Portlux                ");
+  EXPECT_EQ(ScreenText(22, 14, 36), "    Selection:                      ");
+  EXPECT_TRUE(RunHasAttr(22, 9, 27, kTextAttr)) << "the choices in white";
+  EXPECT_EQ(CursorColumn(), 16) << "waiting just after the prompt";
+  EXPECT_EQ(CursorRow(), 6);
+}
 
-  EXPECT_EQ(shown, " LMSLD");
-  ASSERT_EQ(menu.size(), 7u);
-  EXPECT_EQ(menu[0].substr(9, 18), " Macro Processing ");
-  EXPECT_EQ(menu[1], " [M]acro key define/change.         ");
-  EXPECT_EQ(menu[2], " [L]oad macro definitions file.     ");
-  EXPECT_EQ(menu[3], " [S]ave macro definitions to file.  ");
-  EXPECT_EQ(menu[4], " [D]isplay all macros.              ");
-  EXPECT_EQ(menu[5], " [R]eturn to Portlux                ");
-  EXPECT_EQ(menu[6], "    Selection:                      ");
+// Which of the menu's functions has its window open, by its title.
+std::string FunctionOnScreen() {
+  for (const char* title : {" Macro Define/Change ", " Load Macro File ", " Save Macro File ",
+                            " Display Macros "})
+    for (int row = 1; row <= 25; ++row)
+      if (ScreenText(1, row, 80).find(title) != std::string::npos) return title;
+  return "";
+}
+
+// A selection runs its function, which is left waiting for its own keys.
+// Extended keys arrive as 00h (no selection) and their code: Right arrow
+// (4Dh) is M, Del (53h) S, F10 (44h) D. A key that is no selection leaves
+// the menu waiting.
+TEST_F(CommandKeysTest, MacroMenuTakesLowerCaseAndExtendedKeysAsSelections) {
+  struct Case {
+    const char* key;
+    const char* function;
+  };
+  const Case cases[] = {
+      {"m", " Macro Define/Change "}, {"\x1b[C", " Macro Define/Change "},
+      {"l", " Load Macro File "},     {"s", " Save Macro File "},
+      {"\x1b[3~", " Save Macro File "}, {"d", " Display Macros "},
+      {"\x1b[21~", " Display Macros "}, {"x", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.key)));
+    ResetHooked();
+    Enter();
+    host->Type(kAltM);
+    host->TypeAt(host->now + 1000, c.key);
+    EXPECT_THROW(RunUntil([] { return false; }), HeadlessStall);
+    EXPECT_EQ(FunctionOnScreen(), c.function);
+    EXPECT_EQ(WindowCount > 1, *c.function != '\0');
+    EXPECT_EQ(Sent(), "") << "menu keys are not sent";
+  }
+}
+
+// After each function the menu tests CurrentChar: the key that closed the
+// macro display is there, so a capital R ends the menu too; any other key
+// brings the menu back, the last selection still shown.
+TEST_F(CommandKeysTest, MacroMenuEndsWhenTheDisplayIsClosedWithR) {
+  host->Type(kAltM);
+  TypeSpaced({"d", "x"});
+  EXPECT_THROW(RunUntil([] { return false; }), HeadlessStall);
+  EXPECT_EQ(WindowCount, 1) << "back in the menu";
+  EXPECT_EQ(CellChar(kSelectionColumn, kSelectionRow), 'D');
+
+  ResetHooked();
+  Enter();
+  const std::string screen = ScreenBytes();
+  host->Type(kAltM);
+  TypeSpaced({"d", "R"});
+  ASSERT_TRUE(RunUntil([&] { return !host->InputLeft() && WindowCount == 0; }));
   EXPECT_EQ(ScreenBytes(), screen);
-  EXPECT_EQ(CursorColumn(), 4) << "the ASCII cursor is where it was";
-  EXPECT_EQ(CursorRow(), 1);
-  EXPECT_EQ(Sent(), "") << "menu keys are not sent";
 }
 
 TEST_F(CommandKeysTest, MacroMenuEndsOnRInEitherCaseAndOnIns) {
