@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,12 @@ constexpr int kOutColumn = 74;
 
 struct RunOptions {
   std::string com1;           // empty: the test's pty
+  std::string com2 = "none";  // PORTLUX_COM2
   std::string timing = "off"; // PORTLUX_LINE_TIMING; empty: unset (timing on)
+  std::optional<std::string> term = "xterm-256color";  // TERM; nullopt: unset
+  std::string lang = "C.UTF-8";                        // LANG
+  std::vector<std::string> env;  // more "NAME=value"
+  std::string program;           // run instead of portlux (a shell to start it from)
   int cols = 80;
   int rows = 26;
 };
@@ -42,11 +48,14 @@ class PortluxE2e : public ::testing::Test {
 
   testing::AssertionResult Start(const RunOptions& options = {}) {
     std::vector<std::string> env = {
-        "TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin", "HOME=" + dir_,
+        "LANG=" + options.lang, "PATH=/usr/bin:/bin", "HOME=" + dir_,
         "PORTLUX_COM1=" + (options.com1.empty() ? line_.SlavePath() : options.com1),
-        "PORTLUX_COM2=none"};
+        "PORTLUX_COM2=" + options.com2};
+    if (options.term) env.push_back("TERM=" + *options.term);
     if (!options.timing.empty()) env.push_back("PORTLUX_LINE_TIMING=" + options.timing);
-    return term_.Start(PORTLUX_BINARY, env, dir_, options.cols, options.rows);
+    env.insert(env.end(), options.env.begin(), options.env.end());
+    const std::string program = options.program.empty() ? PORTLUX_BINARY : options.program;
+    return term_.Start(program, env, dir_, options.cols, options.rows);
   }
 
   // The parameters dialog of the banner, each field confirmed with Enter,
