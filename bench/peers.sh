@@ -16,7 +16,8 @@ mkdir -p "$out"
 results=$out/results.jsonl
 : > "$results"
 export RESULTS=$results REPS=${1:-3}
-KEYS='' "$peers/run_peer.sh" portlux \
+# Six Enters confirm the start-up dialog's fields.
+KEYS='Enter Enter Enter Enter Enter Enter' "$peers/run_peer.sh" portlux \
   'env PORTLUX_COM1={DEV} PORTLUX_LINE_TIMING=off ./build-bench/portlux' hex
 "$peers/run_peer.sh" picocom \
   'picocom -b 115200 --imap spchex,tabhex,crhex,lfhex,8bithex,nrmhex {DEV}' hex

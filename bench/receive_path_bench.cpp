@@ -36,6 +36,7 @@ void BM_ReceivePath(benchmark::State& state) {
   HeadlessHost& host = ResetHeadless();
   UartSetLineTiming(false);
   ::State = ProgramState{};
+  host.Type("\r\r\r\r\r\r");  // the start-up dialog's six fields confirmed
   EnterProgram();
   const std::string block = TrafficBlock();
 

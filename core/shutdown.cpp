@@ -3,6 +3,7 @@
 #include "core/capture_file.h"
 #include "core/line_access.h"
 #include "core/program_state.h"
+#include "core/settings_files.h"
 #include "platform/program_exit.h"
 #include "screen/console.h"
 #include "screen/screen_roles.h"
@@ -10,6 +11,7 @@
 void ShutDown() {
   State.QuitRequested = 1;
   if (State.CaptureOn) CaptureClose();
+  if (State.SettingsChanged) WriteSettingsFile();
   CloseLine();
   SetViewport(1, 1, 80, 25);
   SetTextColour(kTextColour);

@@ -1,8 +1,16 @@
 // The program's start: every variable of the program state gets its start
-// value and the line parameters are taken from the settings texts.
+// value, the macro file and the settings file are read when they exist,
+// the logo and the banner window are shown, and the line parameters
+// dialog runs in the banner, which turns the settings texts into the line
+// parameters.
 #pragma once
+#include <array>
+
+#include "screen/counted_text.h"
+
+// The program's name in block letters: seven rows of 70 characters of
+// space, medium shade (B1h) and full block (DBh), drawn at screen columns
+// 5-74 of rows 1-7.
+extern const std::array<CountedText<70>, 7> LogoRows;
 
 void StartUp();
-// PortIndex, BaudRate, DataBits, Parity, StopBits and CharDelayMs from
-// ConfigLines [1..6].
-void LineParamsFromConfig();

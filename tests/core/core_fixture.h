@@ -72,8 +72,13 @@ class CoreTest : public ::testing::Test {
     State = ProgramState{};
   }
 
-  // The program as the loop finds it: main screen drawn, line open.
-  void Enter() { EnterProgram(); }
+  // The program as the loop finds it: the start-up dialog confirmed with
+  // Enter on each of its six fields, main screen drawn, line open.
+  void Enter() {
+    host->Type(kConfirmStartupDialog);
+    EnterProgram();
+  }
+  static constexpr const char* kConfirmStartupDialog = "\r\r\r\r\r\r";
 
   // Passes of the main loop until `done` holds (at most `limit` passes).
   bool RunUntil(const std::function<bool()>& done, int limit = 10000) {

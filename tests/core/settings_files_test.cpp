@@ -176,7 +176,7 @@ TEST_F(SettingsFilesTest, AnIoErrorStopsTheProgramWithItsCodeAndTheLineReleased)
   int code = -1;
   std::string report;
   try {
-    WriteMacroFile(Name("NOWHERE\\SAVED.MAC").bytes());
+    ReadMacroFile(Name("NOWHERE\\SAVED.MAC").bytes());
   } catch (const ProgramExit& exit) {
     code = exit.code;
     report = exit.report;

@@ -133,12 +133,16 @@ TEST_F(TypedKeysTest, EscEndsTheProgramAtOnceWithDataWaiting) {
 // and ends with exit code 0.
 TEST_F(TypedKeysTest, ARunFromStartToEsc) {
   ResetMachine();
+  host->Type(kConfirmStartupDialog);
   host->Type("ab");
   host->TypeAt(host->now + 100000, "\x1b");
-  line->Give("xy");
   int code = -1;
   try {
-    MainProgram();
+    // MainProgram's two steps, with bytes from the far end once the line
+    // is open (what arrives while it is closed is lost).
+    EnterProgram();
+    line->Give("xy");
+    while (!State.QuitRequested) MainLoopPass();
   } catch (const ProgramExit& e) {
     code = e.code;
   }
