@@ -93,7 +93,7 @@ void CheckMacroReader(const uint8_t* data, size_t size) {
   }
 
   const Text80 copy = MakeText<80>("COPY.MAC");
-  WriteMacroFile(copy.bytes());
+  Check(WriteMacroFile(copy.bytes()), "the macros could not be saved");
   for (int i = 1; i <= 10; ++i) State.Macros[i] = Text80{};
   ReadMacroFile(copy.bytes());
   for (int i = 1; i <= 10; ++i) Check(Str(State.Macros[i]) == expected[i], "a macro changed by save and load");
