@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/host/line_backends.h"
+#include "platform/host/name_lookup.h"
 
 namespace {
 
@@ -42,6 +43,15 @@ std::optional<HostSettings> ReadHostSettings(std::string& error) {
       error = Invalid("PORTLUX_LINE_TIMING", timing, "on or off");
       return std::nullopt;
     }
+  }
+  if (const char* nameserver = Variable("PORTLUX_TEST_NAMESERVER")) {
+    sockaddr_in address{};
+    if (!ParseNameserver(nameserver, address)) {
+      error = Invalid("PORTLUX_TEST_NAMESERVER", nameserver,
+                      "an IPv4 address and a port, e.g. 127.0.0.1:5353");
+      return std::nullopt;
+    }
+    settings.testNameserver = nameserver;
   }
   current = settings;
   return settings;

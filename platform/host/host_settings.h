@@ -10,6 +10,9 @@ struct HostSettings {
   std::optional<std::string> lineMapping[2];  // unset: the port's default device
   bool mono = false;        // PORTLUX_DISPLAY=mono
   bool lineTiming = true;   // PORTLUX_LINE_TIMING=off lifts it
+  // PORTLUX_TEST_NAMESERVER=IPv4:PORT, for tests only: tcp: lines look
+  // their names up there alone (a test's socket that never answers).
+  std::string testNameserver;
 };
 
 // The settings of this process's environment. An invalid value gives

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/host/line_factory.h"
+#include "platform/host/name_lookup.h"
 #include "platform/pc/line_backend.h"
 
 // How long a line waits before trying again where no event will tell it
@@ -20,8 +21,10 @@ std::unique_ptr<LineBackend> CreateTtyLine(const LineMapping& mapping,
                                            uint64_t retryMicros = kLineRetryMicros,
                                            uint64_t settleMicros = kPtySettleMicros);
 std::unique_ptr<LineBackend> CreatePtyLine(const LineMapping& mapping);
+// `resolver` empty: getaddrinfo (through the test nameserver when set).
 std::unique_ptr<LineBackend> CreateTcpLine(const LineMapping& mapping,
-                                           uint64_t retryMicros = kLineRetryMicros);
+                                           uint64_t retryMicros = kLineRetryMicros,
+                                           NameResolver resolver = {});
 std::unique_ptr<LineBackend> CreateLoopbackLine(const LineMapping& mapping);
 // `problem` empty: the user asked for no line.
 std::unique_ptr<LineBackend> CreateNoneLine(const LineMapping& mapping);

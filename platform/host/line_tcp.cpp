@@ -1,10 +1,10 @@
 // A raw TCP connection, for a remote serial server (ser2net in raw mode and
 // the like). Connected while the program has the port open; a connection
 // that fails or is lost is tried again on a slow timer, and meanwhile the
-// line has nothing connected. Everything is non-blocking except the name
-// lookup, which happens once each time the port opens (and again only when
-// it failed), and a connection that is lost is made again to the same
-// addresses.
+// line has nothing connected. Everything is non-blocking. The name is looked
+// up on a helper thread (name_lookup.h) once each time the port opens, and
+// again only when that failed, at growing intervals; a connection that is
+// lost is made again to the same addresses.
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -16,17 +16,22 @@
 
 #include <linux/sockios.h>
 
+#include "platform/host/host_settings.h"
 #include "platform/host/line_backends.h"
+#include "platform/host/name_lookup.h"
 
 namespace {
 
 constexpr uint64_t kConnectTimeoutMicros = 5'000'000;
+// Failed lookups are tried again after the retry time, doubled after each
+// failure up to this.
+constexpr uint64_t kMaxLookupRetryMicros = 32'000'000;
 
 class TcpLine : public LineBackend {
  public:
-  TcpLine(const LineMapping& m, uint64_t retryMicros)
+  TcpLine(const LineMapping& m, uint64_t retryMicros, NameResolver resolver)
       : name_(PortName(m.index)), text_(m.text), host_(m.host), port_(m.port),
-        fixedSpeed_(m.fixedSpeed), retryMicros_(retryMicros) {}
+        fixedSpeed_(m.fixedSpeed), retryMicros_(retryMicros), resolver_(std::move(resolver)) {}
   ~TcpLine() override {
     Release();
     FreeAddresses();
@@ -36,8 +41,8 @@ class TcpLine : public LineBackend {
     if (acquired_) return;
     acquired_ = true;
     reason_.clear();
-    if (!addresses_) Resolve();
-    if (addresses_) ConnectFrom(addresses_);
+    lookupFailures_ = 0;
+    StartLookup();
   }
 
   void Release() override {
@@ -45,6 +50,7 @@ class TcpLine : public LineBackend {
     acquired_ = false;
     CloseSocket();
     FreeAddresses();
+    lookup_.reset();  // a lookup still running is given up
     state_ = State::Idle;
     timer_.Clear();
   }
@@ -81,7 +87,9 @@ class TcpLine : public LineBackend {
   bool TimedByHardware() const override { return false; }
 
   void AddPollFds(std::vector<pollfd>& fds, bool wantInput, bool wantOutput) override {
-    if (state_ == State::Connecting) {
+    if (state_ == State::LookingUp) {
+      fds.push_back({lookup_->Fd(), POLLIN, 0});
+    } else if (state_ == State::Connecting) {
       fds.push_back({fd_, POLLOUT, 0});
     } else if (state_ == State::Connected) {
       // Always in, for POLLHUP: a closed connection wakes the loop.
@@ -93,11 +101,14 @@ class TcpLine : public LineBackend {
   void Service() override {
     switch (state_) {
       case State::Idle: return;
+      case State::LookingUp: return FinishLookup();
       case State::Waiting:
         if (!timer_.Due()) return;
         timer_.Clear();
-        if (!addresses_) Resolve();
-        if (addresses_) ConnectFrom(addresses_);
+        if (addresses_)
+          ConnectFrom(addresses_);
+        else
+          StartLookup();
         return;
       case State::Connecting: return FinishConnect();
       case State::Connected: return CheckConnection();
@@ -113,6 +124,9 @@ class TcpLine : public LineBackend {
     std::string s = name_ + " " + text_;
     switch (state_) {
       case State::Idle: return s + " closed";
+      case State::LookingUp:
+        if (reason_.empty()) return s + " looking up " + host_;
+        return s + " not connected: " + reason_;
       case State::Connecting:
         if (reason_.empty()) return s + " connecting";
         [[fallthrough]];
@@ -131,19 +145,32 @@ class TcpLine : public LineBackend {
   }
 
  private:
-  enum class State { Idle, Waiting, Connecting, Connected };
+  enum class State { Idle, LookingUp, Waiting, Connecting, Connected };
 
-  void Resolve() {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICSERV;
-    std::string port = std::to_string(port_);
-    int err = getaddrinfo(host_.c_str(), port.c_str(), &hints, &addresses_);
-    if (err != 0) {
-      addresses_ = nullptr;
-      Fail(err == EAI_SYSTEM ? ErrorText(errno) : gai_strerror(err));
-    }
+  void StartLookup() {
+    std::string why;
+    lookup_ = NameLookup::Start(resolver_, host_, std::to_string(port_), why);
+    if (lookup_)
+      state_ = State::LookingUp;
+    else
+      LookupFailed(why);
+  }
+
+  // The poll found the lookup's fd readable, or Service was called anyway.
+  void FinishLookup() {
+    if (!lookup_->Done()) return;
+    std::string why;
+    addresses_ = lookup_->Take(why);
+    lookup_.reset();
+    if (addresses_)
+      ConnectFrom(addresses_);
+    else
+      LookupFailed(why);
+  }
+
+  void LookupFailed(const std::string& why) {
+    const unsigned doublings = std::min(lookupFailures_++, 16u);
+    Fail(why, std::min(retryMicros_ << doublings, std::max(retryMicros_, kMaxLookupRetryMicros)));
   }
 
   void FreeAddresses() {
@@ -213,10 +240,11 @@ class TcpLine : public LineBackend {
     Fail(why);
   }
 
-  void Fail(const std::string& why) {
+  void Fail(const std::string& why) { Fail(why, retryMicros_); }
+  void Fail(const std::string& why, uint64_t retryMicros) {
     reason_ = why;
     state_ = State::Waiting;
-    timer_.Arm(retryMicros_);
+    timer_.Arm(retryMicros);
   }
 
   void CloseSocket() {
@@ -230,10 +258,13 @@ class TcpLine : public LineBackend {
   uint16_t port_;
   uint32_t fixedSpeed_;
   uint64_t retryMicros_;
+  NameResolver resolver_;
 
   bool acquired_ = false;
   State state_ = State::Idle;
   int fd_ = -1;
+  std::unique_ptr<NameLookup> lookup_;  // while LookingUp
+  unsigned lookupFailures_ = 0;         // in a row, since the port opened
   addrinfo* addresses_ = nullptr;
   addrinfo* trying_ = nullptr;
   RetryTimer timer_;
@@ -244,6 +275,8 @@ class TcpLine : public LineBackend {
 
 }  // namespace
 
-std::unique_ptr<LineBackend> CreateTcpLine(const LineMapping& mapping, uint64_t retryMicros) {
-  return std::make_unique<TcpLine>(mapping, retryMicros);
+std::unique_ptr<LineBackend> CreateTcpLine(const LineMapping& mapping, uint64_t retryMicros,
+                                           NameResolver resolver) {
+  if (!resolver) resolver = SystemNameResolver(CurrentHostSettings().testNameserver);
+  return std::make_unique<TcpLine>(mapping, retryMicros, std::move(resolver));
 }
