@@ -132,8 +132,7 @@ int Flush(TextFile& file) {
 }
 
 // Opens the file itself for writing: a device or a FIFO (which a rename
-// would replace by a plain file), or a file whose folder takes no new
-// files but which may itself be written.
+// would replace by a plain file), or a file to append to.
 void OpenInPlace(TextFile& file, int flags, FileMode mode) {
   int fd = ::open(file.path, O_WRONLY | O_CLOEXEC | O_NOCTTY | flags, 0666);
   if (fd < 0) Fail(file, OpenErrorCode(errno, file.path), "cannot create", errno);
@@ -165,11 +164,18 @@ void TakeOver(int fd, const struct stat* old) {
 }
 
 // Starts the new file beside `target`, taking over `old` when there is
-// one. False with errno set when the folder takes no new file.
+// one. False with errno set when the folder takes no new file: one that
+// refuses it, or one nobody may write (read-only, as a file without a
+// write bit is, even for root).
 bool StartReplacement(TextFile& file, const char* target, const struct stat* old) {
   std::string temp = ReplacementPattern(target);
   if (temp.size() >= sizeof file.tempPath || std::strlen(target) >= sizeof file.path) {
     errno = ENAMETOOLONG;
+    return false;
+  }
+  struct stat folder;
+  if (::stat(FolderOf(target).c_str(), &folder) == 0 && !HasWriteBit(folder)) {
+    errno = EACCES;
     return false;
   }
   std::memcpy(file.tempPath, temp.c_str(), temp.size() + 1);
@@ -208,19 +214,17 @@ int ReplacementTarget(std::string& path, struct stat& old, bool& exists) {
   return HasWriteBit(folder) ? 0 : kAccessDenied;
 }
 
-// Replaces an existing regular file, or a symlink's target.
+// Replaces an existing regular file, or a symlink's target. Where no new
+// file can be made beside it the create is refused, rather than the old
+// file emptied and written in place, which a failed write would leave
+// truncated.
 void CreateOver(TextFile& file, const struct stat& st) {
   if (!Writable(file.path, st)) Fail(file, kAccessDenied, "cannot create", EACCES);
   char* target = ::realpath(file.path, nullptr);
   bool started = target && StartReplacement(file, target, &st);
   int error = errno;
   std::free(target);
-  if (started) return;
-  if (error == EACCES) {
-    OpenInPlace(file, O_TRUNC, FileMode::Write);
-    return;
-  }
-  Fail(file, OpenErrorCode(error, file.path), "cannot create", error);
+  if (!started) Fail(file, OpenErrorCode(error, file.path), "cannot create", error);
 }
 
 void RequireReading(TextFile& file) {

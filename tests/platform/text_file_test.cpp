@@ -290,16 +290,18 @@ TEST_F(TextFileTest, AStopWhileAFileIsBeingCreatedLeavesTheOldFileWhole) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"KEEP.TXT", "LOG.TXT"}));
 }
 
-TEST_F(TextFileTest, AFolderThatTakesNoNewFilesStillLetsAnExistingFileBeWritten) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
+// The new file must go beside the old one; a read-only folder (no write
+// bit, whoever runs) has no room for it, and the old file is not emptied
+// and written in place instead.
+TEST_F(TextFileTest, AReadOnlyFolderRefusesACreateAndKeepsTheOldFile) {
   fs::create_directory("ro");
   Put("ro/FILE.TXT", "old");
   fs::permissions("ro", fs::perms(0555));
-  FileCreate(file, "RO\\FILE.TXT");
-  Write(file, "new");
-  FileClose(file);
+  EXPECT_EQ(StopCode([&] { FileCreate(file, "RO\\FILE.TXT"); }), 5);
+  EXPECT_EQ(StopCode([&] { FileCreate(file, "RO\\NEW.TXT"); }), 5);
   fs::permissions("ro", fs::perms(0755));
-  EXPECT_EQ(Get("ro/FILE.TXT"), "new");
+  EXPECT_EQ(Get("ro/FILE.TXT"), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator("ro"), fs::directory_iterator()), 1);
 }
 
 }  // namespace
