@@ -105,4 +105,24 @@ TEST_F(StartupE2e, EscWithNothingChangedClearsUpAndWritesNoSettingsFile) {
         << "row " << row << " left on the user's screen: " << term_.ScreenText(row);
 }
 
+// The settings file cannot be written in a folder nobody may write: the
+// program stops with the DOS code, after the line and the terminal were
+// given back (its own CloseLine never ran).
+TEST_F(StartupE2e, ASettingsFileThatCannotBeWrittenStopsWithItsCodeAfterEverythingIsGivenBack) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(AnswerDialog({"\r", "9600\r", "\r", "\r", "\r", "\r"}));
+  ASSERT_TRUE(WaitForLineOpen());
+  std::filesystem::permissions(dir_, std::filesystem::perms(0555));
+
+  term_.Type("\x1b");
+  ExitStatus status;
+  ASSERT_TRUE(term_.WaitForExit(&status));
+  std::filesystem::permissions(dir_, std::filesystem::perms(0755));
+  EXPECT_TRUE(status.exited && status.code == 5) << testing::PrintToString(status) << " (access denied)";
+  EXPECT_TRUE(term_.WaitFor([&] { return term_.ScreenContains("Runtime error 5"); }, "the error report"));
+  EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
+  ExpectTerminalRestored();
+  ExpectLineReleased();
+}
+
 }  // namespace
