@@ -85,10 +85,11 @@ class LineBackend {
   // not stall its sender (uart8250_line.cpp). Counted here for Status().
   void CountDropped(size_t bytes) { dropped_ += bytes; }
   uint64_t Dropped() const { return dropped_; }
-  // ", N bytes dropped: far side not reading" once any were; else empty.
+  // ", N unread bytes dropped" once any were; else empty. Short: it ends
+  // a status row that has the other line's status to hold as well.
   std::string DroppedText() const {
     if (dropped_ == 0) return "";
-    return ", " + std::to_string(dropped_) + " bytes dropped: far side not reading";
+    return ", " + std::to_string(dropped_) + " unread bytes dropped";
   }
 
  private:

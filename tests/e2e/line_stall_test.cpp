@@ -42,7 +42,7 @@ class LineStallTest : public PortluxE2e {
   }
   // The dropped bytes the status row counts; 0 when it names none.
   size_t DroppedOnStatusRow() const {
-    static const std::regex kDropped("([0-9]+) bytes dropped: far side not reading");
+    static const std::regex kDropped("([0-9]+) unread bytes dropped");
     std::smatch m;
     const std::string row = term_.ScreenText(26);
     return std::regex_search(row, m, kDropped) ? std::stoul(m[1]) : 0;
