@@ -232,8 +232,10 @@ TEST_F(TextFileTest, TheAnswerLeavesTheFileAsItWas) {
   EXPECT_TRUE(FileOpensForReadWrite("SAME.TXT"));
   struct stat after{};
   ASSERT_EQ(stat("SAME.TXT", &after), 0);
-  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
-  EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
+  EXPECT_TRUE(after.st_mtim.tv_sec == before.st_mtim.tv_sec && after.st_mtim.tv_nsec == before.st_mtim.tv_nsec);
+  EXPECT_TRUE(after.st_ctim.tv_sec == before.st_ctim.tv_sec && after.st_ctim.tv_nsec == before.st_ctim.tv_nsec);
+  EXPECT_TRUE(after.st_atim.tv_sec == before.st_atim.tv_sec && after.st_atim.tv_nsec == before.st_atim.tv_nsec)
+      << "not even read";
   EXPECT_EQ(after.st_size, before.st_size);
 }
 
