@@ -4,6 +4,7 @@
 // may deliver a sequence in any number of reads.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -26,12 +27,12 @@ struct Step {
 };
 
 struct Case {
-  const char* name;
+  std::string name;
   std::vector<Step> steps;
 };
 
 // A key fed at once, decoded at once.
-Case Keys(const char* name, std::string input, std::vector<uint8_t> expect) {
+Case Keys(std::string name, std::string input, std::vector<uint8_t> expect) {
   return {name, {{0, false, std::move(input), std::move(expect)}}};
 }
 Step Feed(uint64_t at, std::string input, std::vector<uint8_t> expect) {
@@ -49,8 +50,42 @@ std::string Hex(const std::vector<uint8_t>& bytes) {
   return s.empty() ? "(none)" : s;
 }
 
-const std::vector<Case>& Cases() {
-  static const std::vector<Case> cases = {
+// Every letter and digit with Alt, in each form a terminal may send it: an
+// ESC prefix, CSI u (CSI code;3u) and xterm's modifyOtherKeys
+// (CSI 27;3;code~), upper-case letters too. The expected codes are the PC
+// keyboard's scan codes, counted along its rows.
+std::vector<Case> AltLetterAndDigitCases() {
+  struct Row {
+    const char* keys;
+    uint8_t firstScan;
+  };
+  const Row rows[] = {{"qwertyuiop", 0x10}, {"asdfghjkl", 0x1E}, {"zxcvbnm", 0x2C}, {"1234567890", 0x78}};
+  std::vector<Case> cases;
+  for (const Row& row : rows) {
+    for (size_t i = 0; row.keys[i]; ++i) {
+      const std::vector<uint8_t> alt = {0, static_cast<uint8_t>(row.firstScan + i)};
+      std::string forms(1, row.keys[i]);
+      if (std::isalpha(static_cast<unsigned char>(forms[0])))
+        forms += static_cast<char>(std::toupper(static_cast<unsigned char>(forms[0])));
+      for (char key : forms) {
+        const std::string code = std::to_string(static_cast<int>(key));
+        const std::string name = std::string("Alt-") + key;
+        // ESC O begins SS3 as well: Alt-Shift-O is known only at the timeout.
+        if (key == 'O')
+          cases.push_back({name + ", ESC prefix", {Feed(0, "\eO", {}), Tick(T, alt)}});
+        else
+          cases.push_back(Keys(name + ", ESC prefix", std::string("\e") + key, alt));
+        cases.push_back(Keys(name + ", CSI u", "\e[" + code + ";3u", alt));
+        cases.push_back(Keys(name + ", modifyOtherKeys", "\e[27;3;" + code + "~", alt));
+      }
+    }
+  }
+  return cases;
+}
+
+// The keys one by one, with the Esc timing.
+std::vector<Case> ListedCases() {
+  return {
       // Function keys, xterm: SS3 P-S and CSI n~, modifiers as CSI 1;mP / CSI n;m~.
       Keys("F1", "\eOP", {0, 0x3B}),
       Keys("F2", "\eOQ", {0, 0x3C}),
@@ -157,6 +192,22 @@ const std::vector<Case>& Cases() {
       Keys("CSI u plain letter", "\e[97u", {'a'}),
       Keys("modifyOtherKeys Alt-1", "\e[27;3;49~", {0, 0x78}),
       Keys("modifyOtherKeys Ctrl-Shift-A", "\e[27;6;65~", {0x01}),
+      // The Alt forms of terminals asked to report modifiers, beyond the
+      // plain ones that AltLetterAndDigitCases runs for every key.
+      Keys("CSI u Alt-Shift-H: the upper-case code", "\e[72;4u", {0, 0x23}),
+      Keys("CSI u Ctrl-Alt-H is Alt-H", "\e[104;7u", {0, 0x23}),
+      Keys("CSI u Meta-H (kitty's super) counts as Alt", "\e[104;9u", {0, 0x23}),
+      Keys("CSI u Alt-H with Caps Lock and Num Lock", "\e[104;195u", {0, 0x23}),
+      Keys("CSI u Alt-Shift-H with kitty's shifted key", "\e[104:72;4u", {0, 0x23}),
+      Keys("CSI u Alt-H with kitty's event type", "\e[104;3:1u", {0, 0x23}),
+      Keys("CSI u Shift-H alone is H", "\e[104;2u", {'H'}),
+      Keys("modifyOtherKeys Alt-Shift-H", "\e[27;4;72~", {0, 0x23}),
+      Keys("modifyOtherKeys Ctrl-Alt-T is Alt-T", "\e[27;7;116~", {0, 0x14}),
+      Keys("modifyOtherKeys Meta-0 counts as Alt", "\e[27;9;48~", {0, 0x81}),
+      Keys("modifyOtherKeys Shift-1 alone is its character", "\e[27;2;33~", {'!'}),
+      Keys("modifyOtherKeys without a key code: no key", "\e[27;3~x", {'x'}),
+      Keys("CSI u Alt on a character the PC has no Alt code for", "\e[33;3ux", {'x'}),
+      Keys("CSI u Alt-H then Alt-1 in one read", "\e[104;3u\e[27;3;49~", {0, 0x23, 0, 0x78}),
       // Tab, Shift-Tab, Enter, Backspace, Esc with modifiers.
       Keys("Tab", "\t", {0x09}),
       Keys("Shift-Tab", "\e[Z", {0, 0x0F}),
@@ -215,6 +266,15 @@ const std::vector<Case>& Cases() {
       {"truncated UTF-8: the lead as meta key", {Feed(0, "\xc3", {}), Tick(T, {0, 0x2E})}},
       {"UTF-8 spread over reads", {Feed(0, "\xe2\x95", {}), Feed(5, "\x90", {0xCD})}},
   };
+}
+
+const std::vector<Case>& Cases() {
+  static const std::vector<Case> cases = [] {
+    std::vector<Case> all = ListedCases();
+    std::vector<Case> alt = AltLetterAndDigitCases();
+    all.insert(all.end(), alt.begin(), alt.end());
+    return all;
+  }();
   return cases;
 }
 
@@ -239,7 +299,7 @@ std::vector<uint8_t> RunStep(KeyDecoder& decoder, const Step& step, bool byteByB
 TEST(KeyDecoder, TerminalInputGivesPcKeys) {
   for (bool byteByByte : {false, true}) {
     for (const Case& c : Cases()) {
-      SCOPED_TRACE(std::string(c.name) + (byteByByte ? ", byte by byte" : ""));
+      SCOPED_TRACE(c.name + (byteByByte ? ", byte by byte" : ""));
       KeyDecoder decoder;
       KeyDecoderReset(decoder);
       for (size_t i = 0; i < c.steps.size(); ++i) {
