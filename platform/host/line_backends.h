@@ -25,6 +25,13 @@ std::unique_ptr<LineBackend> CreatePtyLine(const LineMapping& mapping);
 std::unique_ptr<LineBackend> CreateTcpLine(const LineMapping& mapping,
                                            uint64_t retryMicros = kLineRetryMicros,
                                            NameResolver resolver = {});
+// How long an rfc2217: line waits for the server to answer its offer of
+// com port control before it takes the line as plain Telnet.
+constexpr uint64_t kComPortAnswerMicros = 3'000'000;
+std::unique_ptr<LineBackend> CreateRfc2217Line(const LineMapping& mapping,
+                                               uint64_t retryMicros = kLineRetryMicros,
+                                               uint64_t answerMicros = kComPortAnswerMicros,
+                                               NameResolver resolver = {});
 std::unique_ptr<LineBackend> CreateLoopbackLine(const LineMapping& mapping);
 // `problem` empty: the user asked for no line.
 std::unique_ptr<LineBackend> CreateNoneLine(const LineMapping& mapping);

@@ -50,11 +50,13 @@ bool SplitSpeed(std::string_view& body, uint32_t& speed, std::string& why) {
   return true;
 }
 
-LineMapping ParseTcp(int index, std::string_view value) {
-  std::string_view body = value.substr(4);
+// "tcp:HOST:PORT" and "rfc2217:HOST:PORT", `scheme` being "tcp" or "rfc2217".
+LineMapping ParseHostPort(int index, std::string_view value, std::string_view scheme, LineKind kind) {
+  std::string_view body = value.substr(scheme.size() + 1);
+  const std::string form = " (" + std::string(scheme) + ":HOST:PORT)";
   LineMapping m;
   m.index = index;
-  m.kind = LineKind::Tcp;
+  m.kind = kind;
   m.text = EscapedForTerminal(value);
   std::string why;
   if (!SplitSpeed(body, m.fixedSpeed, why)) return Malformed(index, value, why);
@@ -66,16 +68,15 @@ LineMapping ParseTcp(int index, std::string_view value) {
     host = body.substr(1, close - 1);
     std::string_view rest = body.substr(close + 1);
     if (rest.empty() || rest.front() != ':')
-      return Malformed(index, value, "needs a port number (tcp:HOST:PORT)");
+      return Malformed(index, value, "needs a port number" + form);
     port = rest.substr(1);
   } else {
     size_t colon = body.rfind(':');
-    if (colon == std::string_view::npos)
-      return Malformed(index, value, "needs a port number (tcp:HOST:PORT)");
+    if (colon == std::string_view::npos) return Malformed(index, value, "needs a port number" + form);
     host = body.substr(0, colon);
     port = body.substr(colon + 1);
   }
-  if (host.empty()) return Malformed(index, value, "needs a host name (tcp:HOST:PORT)");
+  if (host.empty()) return Malformed(index, value, "needs a host name" + form);
   if (port.empty()) return Malformed(index, value, "needs a port number");
   m.port = static_cast<uint16_t>(ParseNumber(port, 1, 65535));
   if (m.port == 0) return Malformed(index, value, "needs a port number from 1 to 65535");
@@ -118,15 +119,18 @@ LineMapping ParseLineMapping(int index, const char* value) {
     m.path = std::string(v.substr(4));
     return m;
   }
-  if (v.starts_with("tcp:")) return ParseTcp(index, v);
+  if (v.starts_with("tcp:")) return ParseHostPort(index, v, "tcp", LineKind::Tcp);
+  if (v.starts_with("rfc2217:")) return ParseHostPort(index, v, "rfc2217", LineKind::Rfc2217);
 
   size_t comma = v.rfind(',');
   if (comma != std::string_view::npos && IsKeyword(v.substr(0, comma)))
-    return Malformed(index, v, "has a speed, but ,SPEED goes only with a device path or tcp:HOST:PORT");
+    return Malformed(index, v,
+                     "has a speed, but ,SPEED goes only with a device path, tcp:HOST:PORT or "
+                     "rfc2217:HOST:PORT");
   if (v.find('/') == std::string_view::npos)
     return Malformed(index, v,
                      "is not a line: give a device path such as /dev/ttyUSB0, or pty, "
-                     "pty:LINK, tcp:HOST:PORT, loopback or none");
+                     "pty:LINK, tcp:HOST:PORT, rfc2217:HOST:PORT, loopback or none");
   std::string_view path = v;
   std::string why;
   if (!SplitSpeed(path, m.fixedSpeed, why)) return Malformed(index, v, why);
@@ -141,6 +145,7 @@ std::unique_ptr<LineBackend> CreateLineBackend(int index, const char* mapping) {
     case LineKind::Device: return CreateTtyLine(m);
     case LineKind::Pty: return CreatePtyLine(m);
     case LineKind::Tcp: return CreateTcpLine(m);
+    case LineKind::Rfc2217: return CreateRfc2217Line(m);
     case LineKind::Loopback: return CreateLoopbackLine(m);
     case LineKind::None: break;
   }

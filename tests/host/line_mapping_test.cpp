@@ -46,6 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
         MappingCase{0, "tcp:10.0.0.5:4001", LineKind::Tcp, "", "10.0.0.5", 4001, 0},
         MappingCase{0, "tcp:serial-server:4001,9600", LineKind::Tcp, "", "serial-server", 4001, 9600},
         MappingCase{0, "tcp:[::1]:65535", LineKind::Tcp, "", "::1", 65535, 0},
+        MappingCase{1, "rfc2217:serial-server:2001", LineKind::Rfc2217, "", "serial-server", 2001, 0},
+        MappingCase{0, "rfc2217:[fe80::1]:7000,115200", LineKind::Rfc2217, "", "fe80::1", 7000, 115200},
         MappingCase{0, "loopback", LineKind::Loopback, "", "", 0, 0},
         MappingCase{0, "none", LineKind::None, "", "", 0, 0}));
 
@@ -75,6 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{0, "tcp:host:telnet",
                       "PORTLUX_COM1=tcp:host:telnet needs a port number from 1 to 65535"},
         MalformedCase{0, "tcp:[::1:4001", "PORTLUX_COM1=tcp:[::1:4001 misses the ] after the address"},
+        MalformedCase{0, "rfc2217:host", "PORTLUX_COM1=rfc2217:host needs a port number (rfc2217:HOST:PORT)"},
+        MalformedCase{1, "rfc2217::2001", "PORTLUX_COM2=rfc2217::2001 needs a host name (rfc2217:HOST:PORT)"},
         MalformedCase{0, "tcp:host:4001,",
                       "PORTLUX_COM1=tcp:host:4001, needs a speed in baud from 50 to 20000000 after "
                       "the comma, e.g. ,115200"},
@@ -87,9 +91,10 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{0, "pty:", "PORTLUX_COM1=pty: needs a link name after pty:"},
         MalformedCase{0, "loopback,9600",
                       "PORTLUX_COM1=loopback,9600 has a speed, but ,SPEED goes only with a device "
-                      "path or tcp:HOST:PORT"},
+                      "path, tcp:HOST:PORT or rfc2217:HOST:PORT"},
         MalformedCase{0, "ttyUSB0",
                       "PORTLUX_COM1=ttyUSB0 is not a line: give a device path such as "
-                      "/dev/ttyUSB0, or pty, pty:LINK, tcp:HOST:PORT, loopback or none"}));
+                      "/dev/ttyUSB0, or pty, pty:LINK, tcp:HOST:PORT, rfc2217:HOST:PORT, loopback or "
+                      "none"}));
 
 }  // namespace

@@ -20,47 +20,10 @@
 
 namespace {
 
+using line_test::Listener;
 using line_test::ReadFd;
 using line_test::ReadLine;
 using line_test::ServeUntil;
-
-// A listening socket on an ephemeral port of 127.0.0.1.
-struct Listener {
-  int fd = -1;
-  uint16_t port = 0;
-
-  explicit Listener(uint16_t wanted = 0) {
-    fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int one = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(wanted);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 4) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
-      close(fd);
-      fd = -1;
-      return;
-    }
-    port = ntohs(a.sin_port);
-  }
-  ~Listener() {
-    if (fd >= 0) close(fd);
-  }
-  // The line's connection, once the line has made it (bounded wait).
-  int Accept(LineBackend& line) {
-    int peer = -1;
-    ServeUntil(line, [&] {
-      pollfd p{fd, POLLIN, 0};
-      if (poll(&p, 1, 0) > 0) peer = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
-      return peer >= 0;
-    });
-    return peer;
-  }
-  std::string Mapping() const { return "tcp:127.0.0.1:" + std::to_string(port); }
-};
 
 bool Connected(const LineBackend& line) { return line.Status().ends_with(" connected"); }
 

@@ -1,11 +1,14 @@
 // Bounded waits and scratch folders for the serial line backend tests.
 #pragma once
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -71,6 +74,46 @@ inline std::string ReadFd(int fd, size_t count, int maxMs = 500) {
   }
   return got;
 }
+
+// A listening socket on an ephemeral port of 127.0.0.1.
+struct Listener {
+  int fd = -1;
+  uint16_t port = 0;
+
+  explicit Listener(uint16_t wanted = 0) {
+    fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(wanted);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 4) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+      close(fd);
+      fd = -1;
+      return;
+    }
+    port = ntohs(a.sin_port);
+  }
+  ~Listener() {
+    if (fd >= 0) close(fd);
+  }
+  // The line's connection, once the line has made it (bounded wait).
+  int Accept(LineBackend& line) {
+    int peer = -1;
+    ServeUntil(line, [&] {
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, 0) > 0) peer = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+      return peer >= 0;
+    });
+    return peer;
+  }
+  std::string Mapping(const std::string& scheme = "tcp") const {
+    return scheme + ":127.0.0.1:" + std::to_string(port);
+  }
+};
 
 // A fresh folder under /tmp, removed with everything in it.
 class ScratchFolder {
