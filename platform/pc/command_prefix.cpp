@@ -92,3 +92,11 @@ std::string CommandPrefixName(const CommandPrefix& prefix) {
   if (prefix.letter == 0) return "";
   return std::string("Ctrl-") + static_cast<char>(prefix.letter - 'a' + 'A');
 }
+
+std::string CommandPrefixStatus(const CommandPrefix& prefix) {
+  if (prefix.letter == 0) return "";
+  // "Ctrl-T-" as a key sequence that waits for its next key is shown in
+  // editors' echo areas.
+  if (prefix.waiting) return CommandPrefixName(prefix) + "- (a letter or digit; Esc cancels)";
+  return CommandPrefixName(prefix) + ": Alt-key prefix";
+}

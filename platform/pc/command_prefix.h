@@ -47,5 +47,8 @@ uint64_t CommandPrefixDeadline(const CommandPrefix& prefix);
 // The letter of a prefix as the user writes it: "C-t" or "C-T" give 't';
 // anything else gives 0.
 char CommandPrefixLetterOf(std::string_view text);
-// The prefix's name for the user, "Ctrl-T".
+// The prefix's name for the user, "Ctrl-T" ("" when off).
 std::string CommandPrefixName(const CommandPrefix& prefix);
+// What the host's status row says of the prefix: its name and use, or
+// while it waits for its key, that it waits ("" when off).
+std::string CommandPrefixStatus(const CommandPrefix& prefix);

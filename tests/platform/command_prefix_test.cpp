@@ -130,11 +130,23 @@ TEST(CommandPrefix, WrittenAsCAndALetter) {
                         {"M-t", 0},   {"t", 0},     {"", 0}};
   for (const Written& c : cases) EXPECT_EQ(CommandPrefixLetterOf(c.text), c.letter) << '"' << c.text << '"';
 
+}
+
+// The status row names the prefix, and shows when it waits for its key.
+TEST(CommandPrefix, StatusNamesThePrefixAndItsWait) {
   CommandPrefix prefix;
   CommandPrefixReset(prefix, 't');
   EXPECT_EQ(CommandPrefixName(prefix), "Ctrl-T");
+  EXPECT_EQ(CommandPrefixStatus(prefix), "Ctrl-T: Alt-key prefix");
+  uint8_t out[4];
+  const uint8_t ctrlT = 0x14;
+  CommandPrefixFeed(prefix, &ctrlT, 1, 0, out);
+  EXPECT_EQ(CommandPrefixStatus(prefix), "Ctrl-T- (a letter or digit; Esc cancels)");
+  CommandPrefixTick(prefix, T);
+  EXPECT_EQ(CommandPrefixStatus(prefix), "Ctrl-T: Alt-key prefix");
   CommandPrefixReset(prefix, 0);
   EXPECT_EQ(CommandPrefixName(prefix), "");
+  EXPECT_EQ(CommandPrefixStatus(prefix), "");
 }
 
 }  // namespace
