@@ -13,10 +13,12 @@
 #include "core/traffic_windows.h"
 #include "functions/comm_parameters_dialog.h"
 #include "functions/dialog_frame.h"
+#include "functions/dos_shell.h"
 #include "functions/help_screens.h"
 #include "functions/information_screen.h"
 #include "functions/input_filters_dialog.h"
 #include "functions/macro_keys.h"
+#include "functions/transmit_file.h"
 #include "screen/console.h"
 #include "screen/counted_text.h"
 #include "screen/screen_primitives.h"
@@ -115,22 +117,20 @@ void SendMacroKey() { SendMacro(static_cast<int16_t>(State.CurrentChar - kAlt1Co
 
 struct CommandRow {
   uint8_t first, last;  // the extended codes of the row, inclusive
-  void (*action)();     // nullptr: the function is not part of this build yet
+  void (*action)();
 };
 
 // The codes are all different, so the order of the rows does not matter.
-// A row whose function is not built yet takes its key and does nothing,
-// rather than send the command's code to the far end.
 const CommandRow kCommandTable[] = {
     {0x12, 0x12, EchoSwitch},            // Alt-E
-    {0x14, 0x14, nullptr},               // Alt-T  TransmitFile
+    {0x14, 0x14, TransmitFile},          // Alt-T
     {0x17, 0x17, ShowInformation},       // Alt-I
     {0x19, 0x19, ChangeLineParameters},  // Alt-P
     {0x20, 0x20, DelaySwitch},           // Alt-D
     {0x21, 0x21, InputFiltersDialog},    // Alt-F
     {0x22, 0x22, GrabSwitch},            // Alt-G
     {0x23, 0x23, ShowHelp},              // Alt-H
-    {0x2D, 0x2D, nullptr},               // Alt-X  DosShell
+    {0x2D, 0x2D, DosShell},              // Alt-X
     {0x2E, 0x2E, ClearTraffic},          // Alt-C
     {0x32, 0x32, MacroMenu},             // Alt-M
     {kAlt1Code, kAlt0Code, SendMacroKey},  // Alt-1 .. Alt-0
@@ -144,7 +144,7 @@ void CommandKey() {
   State.CurrentChar = ConsoleKeyPressed() ? ConsoleReadKey() : 0;
   for (const CommandRow& row : kCommandTable) {
     if (State.CurrentChar >= row.first && State.CurrentChar <= row.last) {
-      if (row.action != nullptr) row.action();
+      row.action();
       return;
     }
   }

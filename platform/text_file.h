@@ -63,6 +63,8 @@ void FileOpenAppend(TextFile& file, const char* name);
 uint8_t FileReadByte(TextFile& file);
 // True at the physical end or when the next byte is 1Ah.
 bool FileEof(TextFile& file);
+// True at the physical end only: no byte at all is left (a 1Ah is a byte).
+bool FileAtPhysicalEnd(TextFile& file);
 // Reads the characters before the line end, storing at most `capacity` of
 // them into `text` and skipping the rest, then skips the line end. Returns
 // how many were stored.

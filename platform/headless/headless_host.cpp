@@ -23,6 +23,7 @@ size_t MemoryLine::Read(uint8_t* buffer, size_t capacity) {
 
 size_t MemoryLine::Write(const uint8_t* bytes, size_t count) {
   sent.insert(sent.end(), bytes, bytes + count);
+  sentAt.insert(sentAt.end(), count, clock ? *clock : 0);
   return count;
 }
 
@@ -56,6 +57,12 @@ size_t HeadlessHost::ReadInput(uint8_t* buffer, size_t capacity) {
     if (bytes.empty()) script_.pop_front();
   }
   return n;
+}
+
+int HeadlessHost::RunProgram(const ChildProgram& child) {
+  runs.push_back(child);
+  if (runResult == 0 && whileChildRuns) whileChildRuns();
+  return runResult;
 }
 
 void HeadlessHost::Exit(int code, const char* report) {

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@ class MemoryLine : public LineBackend {
  public:
   std::deque<uint8_t> incoming;  // bytes the far end has sent
   std::vector<uint8_t> sent;     // bytes the program sent
+  std::vector<uint64_t> sentAt;  // when each was sent, on the host's fake clock
+  const uint64_t* clock = nullptr;
   std::vector<LineSettings> settingsApplied;
   std::vector<ModemOutputs> modemApplied;
   ModemInputs inputs;
@@ -57,10 +60,21 @@ struct ToneEvent {
 
 class HeadlessHost : public Host {
  public:
+  HeadlessHost() {
+    for (MemoryLine& line : lines) line.clock = &now;
+  }
   uint64_t now = 0;
   MemoryLine lines[2];
   std::vector<ToneEvent> tones;
   int presentCount = 0;
+  // Load-and-execute: the process environment and user's shell the host
+  // reports, every program run, what each run answers (an errno, 0 when the
+  // child ran), and a hook that runs while the "child" runs.
+  std::vector<std::string> environment;
+  std::string userShell;
+  std::vector<ChildProgram> runs;
+  int runResult = 0;
+  std::function<void()> whileChildRuns;
   uint64_t sleptMicros = 0;  // total time the fake clock moved in Sleep
   int sleepCount = 0;        // calls of Sleep: a wait must not spin
 
@@ -75,6 +89,9 @@ class HeadlessHost : public Host {
   void Present() override { ++presentCount; }
   void Tone(uint16_t hz) override { tones.push_back({now, hz}); }
   LineBackend& Line(int index) override { return lines[index & 1]; }
+  std::vector<std::string> Environment() override { return environment; }
+  std::string UserShell() override { return userShell; }
+  int RunProgram(const ChildProgram& child) override;
   [[noreturn]] void Exit(int code, const char* report) override;
 
  private:

@@ -1,5 +1,6 @@
 #include "platform/pc/host.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -16,3 +17,5 @@ Host& CurrentHost() {
   }
   return *installed;
 }
+
+int Host::RunProgram(const ChildProgram&) { return ENOSYS; }

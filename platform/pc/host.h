@@ -6,6 +6,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "line_backend.h"
 
@@ -13,6 +15,16 @@ constexpr uint64_t kNoDeadline = UINT64_MAX;
 constexpr unsigned kLineInput = 1;
 constexpr unsigned kLineOutput = 2;
 inline unsigned LineInterest(int line, unsigned what) { return what << (2 * line); }
+
+// A program for load-and-execute, as the host is to start it.
+struct ChildProgram {
+  std::string path;                      // the host file
+  std::vector<std::string> arguments;    // after the program's own name
+  std::vector<std::string> environment;  // "NAME=value" each
+  // What the screen shows up to the cursor, UTF-8, rows ended by CR LF: the
+  // user's terminal shows it before the child's own output.
+  std::string screenText;
+};
 
 class Host {
  public:
@@ -36,6 +48,17 @@ class Host {
 
   // COM1 = 0, COM2 = 1.
   virtual LineBackend& Line(int index) = 0;
+
+  // The process environment ("NAME=value" each) and the user's command
+  // processor ("" when none is known).
+  virtual std::vector<std::string> Environment() { return {}; }
+  virtual std::string UserShell() { return ""; }
+  // Runs `child` with the terminal given to it in its normal mode, showing
+  // its screenText, and waits for it to end; then takes the terminal back
+  // and draws it afresh at its current size. 0 when the child was started;
+  // otherwise the errno that kept it from starting (ENOSYS: this host
+  // cannot run programs).
+  virtual int RunProgram(const ChildProgram& child);
 
   // Exit path: lines released, terminal restored, `report` (may be empty)
   // and each line's problem written to standard error. Then the process ends

@@ -307,6 +307,11 @@ bool FileEof(TextFile& file) {
   return !Fill(file) || file.buffer[file.next] == kDosEndOfFile;
 }
 
+bool FileAtPhysicalEnd(TextFile& file) {
+  RequireReading(file);
+  return !Fill(file);
+}
+
 size_t FileReadLine(TextFile& file, uint8_t* text, size_t capacity) {
   RequireReading(file);
   size_t stored = 0;

@@ -1,0 +1,152 @@
+// Set-up for the operator functions that use the line (file transmit, DOS
+// shell): a fresh headless PC whose host lets a test look at the program
+// while it waits, a scratch working folder, the default settings, the main
+// screen with some traffic in the ASCII area, and the line open. Screen
+// positions in the helpers are 1-based (column 1-80, row 1-25).
+#pragma once
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "core/capture_file.h"
+#include "core/line_access.h"
+#include "core/main_screen.h"
+#include "core/program_state.h"
+#include "core/traffic_windows.h"
+#include "platform/headless/headless_host.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/uart8250.h"
+#include "platform/text_file.h"
+#include "platform/video_memory.h"
+#include "screen/console.h"
+#include "screen/screen_primitives.h"
+#include "screen/screen_roles.h"
+#include "screen/window_stack.h"
+#include "serial/serial_driver.h"
+
+// A headless host with a hook at every sleep (a key wait, a delay, idle).
+class WatchedHost : public HeadlessHost {
+ public:
+  std::function<void()> onSleep;
+  void Sleep(uint64_t deadline, bool wakeOnInput, unsigned lineInterest) override {
+    if (onSleep) onSleep();
+    HeadlessHost::Sleep(deadline, wakeOnInput, lineInterest);
+  }
+};
+
+inline uint8_t ScreenChar(int column, int row) {
+  return VideoPeekByte(kColourSegment, CellOffset(column - 1, row - 1));
+}
+inline uint8_t ScreenAttr(int column, int row) {
+  return VideoPeekByte(kColourSegment, static_cast<uint16_t>(CellOffset(column - 1, row - 1) + 1));
+}
+inline std::string ScreenRun(int column, int row, int count) {
+  std::string text;
+  for (int c = column; c < column + count; ++c) text += static_cast<char>(ScreenChar(c, row));
+  return text;
+}
+inline std::string ScreenBytes() {
+  const uint8_t* cells = VideoSegmentBase(kColourSegment);
+  return std::string(cells, cells + kScreenBytes);
+}
+
+class LineFunctionTest : public ::testing::Test {
+ protected:
+  WatchedHost* host = nullptr;
+  MemoryLine* line = nullptr;
+  // Where the traffic written in SetUp left the ASCII cursor.
+  static constexpr int kAsciiColumn = 4, kAsciiRow = 2;
+
+  void SetUp() override {
+    previousFolder_ = std::filesystem::current_path();
+    char pattern[] = "/tmp/portlux-functions-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    std::filesystem::current_path(folder_);
+
+    SerialDriverReset();
+    host_ = std::make_unique<WatchedHost>();
+    MachineReset(*host_, false);
+    UartSetLineTiming(false);
+    host = host_.get();
+    line = &host->lines[0];
+    State = ProgramState{};
+    SetDefaultSettings();
+    ConsoleInit();
+    ScreenStartup();
+    InitWindows(kTextColour, 0);
+    ClearViewport();
+    DrawMainScreen();
+    OpenLine();
+    ConsoleWriteText("one\r\nrx!");
+  }
+
+  void TearDown() override {
+    while (WindowCount > 0) CloseWindow();  // a case left waiting in a window
+    if (FileIsOpen(State.CaptureFile)) CaptureClose();
+    CloseLine();
+    std::filesystem::current_path(previousFolder_);
+    std::filesystem::remove_all(folder_);
+  }
+
+  static void SetDefaultSettings() {
+    State.MacroFileName = MakeText<80>("PORTLUX.MAC");
+    State.BaudRate = 1200;
+    State.DataBits = 8;
+    State.StopBits = 1;
+    State.FilterAnd = 0xFF;
+    State.MacroDelayOn = 0;
+  }
+
+  // A function run with `keys` typed now; false when it was left waiting
+  // for a key after they ran out (its window is then still on the screen).
+  bool Run(const std::function<void()>& function, const std::string& keys = "") {
+    if (!keys.empty()) host->Type(keys);
+    try {
+      function();
+      return true;
+    } catch (const HeadlessStall&) {
+      return false;
+    }
+  }
+
+  std::string Sent() const { return std::string(line->sent.begin(), line->sent.end()); }
+  std::filesystem::path Folder() const { return folder_; }
+  static void Put(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  static std::string Get(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  bool Beeped() const {
+    for (const ToneEvent& tone : host->tones)
+      if (tone.hz != 0) return true;
+    return false;
+  }
+
+  // No window open, the console back in the ASCII area with its cursor
+  // where the traffic left it and the colours of received bytes.
+  static void ExpectAsciiAreaActive(int column = kAsciiColumn, int row = kAsciiRow) {
+    EXPECT_EQ(WindowCount, 0);
+    EXPECT_EQ(Console.left, kAsciiWindow.left);
+    EXPECT_EQ(Console.top, kAsciiWindow.top);
+    EXPECT_EQ(Console.right, kAsciiWindow.right);
+    EXPECT_EQ(Console.bottom, kAsciiWindow.bottom);
+    EXPECT_EQ(CursorColumn(), column);
+    EXPECT_EQ(CursorRow(), row);
+    EXPECT_EQ(Console.attribute, kTextAttr);
+  }
+
+ private:
+  std::unique_ptr<WatchedHost> host_;
+  std::filesystem::path previousFolder_;
+  std::filesystem::path folder_;
+};
