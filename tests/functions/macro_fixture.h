@@ -1,0 +1,74 @@
+// Set-up for the macro tests: the line functions' PC (main screen drawn,
+// COM1 open on an in-memory line, a scratch working folder, a hook at every
+// wait) with the program's start values for the macro settings, and
+// helpers for macros, keys typed one by one, beeps and the folder's files.
+#pragma once
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/functions/line_function_fixture.h"
+
+inline std::string MacroText(const Text80& t) { return std::string(t.chars, t.chars + t.length); }
+inline Text80 MacroOf(const std::string& bytes) {
+  Text80 t;
+  t.length = static_cast<uint8_t>(bytes.size());
+  std::copy(bytes.begin(), bytes.end(), t.chars);
+  return t;
+}
+
+using MacroSet = std::array<std::string, 10>;
+
+class MacroTest : public LineFunctionTest {
+ protected:
+  // As at start-up without a macro file: the delay on, no file name.
+  void SetUp() override {
+    LineFunctionTest::SetUp();
+    State.MacroDelayOn = 1;
+    State.MacroFileName = Text80{};
+  }
+
+  // A function left waiting for keys that never come keeps its windows
+  // open; their save buffers go back before the next case.
+  static void CloseLeftWindows() {
+    while (WindowCount > 0) CloseWindow();
+  }
+
+  // Runs `function` with the terminal bytes `keys` typed, each key 50 ms
+  // after the one before (so that Esc alone is told from a sequence). True
+  // when it returned, false when it was left waiting for a key after the
+  // keys ran out (its windows are then still on the screen to be read).
+  bool RunSpaced(const std::function<void()>& function, const std::vector<std::string>& keys) {
+    uint64_t at = host->now;
+    for (const std::string& key : keys) host->TypeAt(at += 50000, key);
+    return Run(function);
+  }
+
+  // Error beeps so far (each starts with its high tone).
+  int Beeps() const {
+    return static_cast<int>(std::count_if(host->tones.begin(), host->tones.end(),
+                                          [](const ToneEvent& t) { return t.hz == 880; }));
+  }
+
+  static MacroSet Macros() {
+    MacroSet m;
+    for (int i = 0; i < 10; ++i) m[i] = MacroText(State.Macros[i + 1]);
+    return m;
+  }
+  static void SetMacros(const MacroSet& m) {
+    for (int i = 0; i < 10; ++i) State.Macros[i + 1] = MacroOf(m[i]);
+  }
+
+  // The names in the working folder, hidden ones included.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Folder()))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
