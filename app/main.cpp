@@ -1,22 +1,18 @@
 // Portlux on a Linux terminal.
-#include <cstdio>
-#include <string>
-
 #include "core/main_loop.h"
+#include "platform/host/command_line.h"
 #include "platform/host/host_settings.h"
 #include "platform/host/terminal_host.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/uart8250.h"
 
-int main() {
-  // 1. The host's settings from the environment, checked before the
-  //    terminal is touched.
-  std::string error;
-  auto settings = ReadHostSettings(error);
-  if (!settings) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 2;
-  }
+int main(int argc, char** argv) {
+  // 1. The host's settings from the command line over the environment,
+  //    checked before the terminal is touched. --help, --version, --list
+  //    and a bad argument end here; the program itself sees no arguments.
+  const CommandLine command = ParseCommandLine(argc, argv, EnvironmentSetting);
+  if (command.action != CommandAction::Run) return CarryOutCommand(command);
+  UseHostSettings(command.settings);
 
   // 2. Take the terminal (raw mode, the screen drawn from video memory) and
   //    the serial lines that the settings map.
@@ -24,10 +20,10 @@ int main() {
   if (!host) return 1;
 
   // 3. A fresh virtual PC on that host: monochrome when asked for.
-  MachineReset(*host, settings->mono);
+  MachineReset(*host, command.settings.mono);
 
   // 4. Line timing on lines without a wire, unless lifted for fast links.
-  UartSetLineTiming(settings->lineTiming);
+  UartSetLineTiming(command.settings.lineTiming);
 
   // 5. The program itself; it ends through ExitProgram, which releases the
   //    lines and gives the terminal back.

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Portlux (Release) and starts it in this terminal.
+# Builds Portlux (Release) and starts it in this terminal, with the
+# arguments given (tools/run.sh /dev/ttyUSB0).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh
@@ -12,4 +13,4 @@ if ! { cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DPORTLUX_TESTS=O
 fi
 rm -f "$log"
 trap - EXIT
-exec ./build/portlux
+exec ./build/portlux "$@"

@@ -10,8 +10,8 @@ namespace {
 HostSettings current;
 
 // A variable that is unset or empty counts as unset.
-const char* Variable(const char* name) {
-  const char* value = std::getenv(name);
+const char* Variable(const SettingLookup& lookup, const char* name) {
+  const char* value = lookup(name);
   return value && *value ? value : nullptr;
 }
 
@@ -22,13 +22,15 @@ std::string Invalid(const char* name, const char* value, const char* takes) {
 
 }  // namespace
 
-std::optional<HostSettings> ReadHostSettings(std::string& error) {
+const char* EnvironmentSetting(const char* name) { return std::getenv(name); }
+
+std::optional<HostSettings> ReadHostSettings(const SettingLookup& lookup, std::string& error) {
   HostSettings settings;
   const char* names[2] = {"PORTLUX_COM1", "PORTLUX_COM2"};
   for (int i = 0; i < 2; ++i) {
-    if (const char* value = std::getenv(names[i])) settings.lineMapping[i] = value;
+    if (const char* value = lookup(names[i])) settings.lineMapping[i] = value;
   }
-  if (const char* display = Variable("PORTLUX_DISPLAY")) {
+  if (const char* display = Variable(lookup, "PORTLUX_DISPLAY")) {
     std::string value = display;
     if (value == "mono") settings.mono = true;
     else if (value != "colour" && value != "color") {
@@ -36,7 +38,7 @@ std::optional<HostSettings> ReadHostSettings(std::string& error) {
       return std::nullopt;
     }
   }
-  if (const char* timing = Variable("PORTLUX_LINE_TIMING")) {
+  if (const char* timing = Variable(lookup, "PORTLUX_LINE_TIMING")) {
     std::string value = timing;
     if (value == "off") settings.lineTiming = false;
     else if (value != "on") {
@@ -44,7 +46,7 @@ std::optional<HostSettings> ReadHostSettings(std::string& error) {
       return std::nullopt;
     }
   }
-  if (const char* nameserver = Variable("PORTLUX_TEST_NAMESERVER")) {
+  if (const char* nameserver = Variable(lookup, "PORTLUX_TEST_NAMESERVER")) {
     sockaddr_in address{};
     if (!ParseNameserver(nameserver, address)) {
       error = Invalid("PORTLUX_TEST_NAMESERVER", nameserver,
@@ -53,8 +55,9 @@ std::optional<HostSettings> ReadHostSettings(std::string& error) {
     }
     settings.testNameserver = nameserver;
   }
-  current = settings;
   return settings;
 }
+
+void UseHostSettings(const HostSettings& settings) { current = settings; }
 
 const HostSettings& CurrentHostSettings() { return current; }

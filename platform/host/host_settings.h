@@ -1,8 +1,11 @@
-// The host's settings, read once at start from the environment: which host
-// line each COM port maps (PORTLUX_COM1, PORTLUX_COM2), the monochrome
-// display (PORTLUX_DISPLAY) and line timing (PORTLUX_LINE_TIMING). The rest
-// of the host takes them from here and never reads the environment itself.
+// The host's settings, read once at start: which host line each COM port
+// maps (PORTLUX_COM1, PORTLUX_COM2), the monochrome display
+// (PORTLUX_DISPLAY) and line timing (PORTLUX_LINE_TIMING). They come from
+// the command line (command_line.h) with the environment as the fallback;
+// the rest of the host takes them from here and never reads the environment
+// itself.
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -15,9 +18,20 @@ struct HostSettings {
   std::string testNameserver;
 };
 
-// The settings of this process's environment. An invalid value gives
-// nullopt with `error` naming the variable, its value and what it takes.
-std::optional<HostSettings> ReadHostSettings(std::string& error);
+// A setting by its variable's name; nullptr when it is not set. The
+// command line puts its own values in front of the environment this way,
+// so both are checked by the same rules.
+using SettingLookup = std::function<const char*(const char* name)>;
 
-// The settings read at start (defaults until ReadHostSettings has run).
+// The process environment as a SettingLookup.
+const char* EnvironmentSetting(const char* name);
+
+// The settings `lookup` gives. An invalid value gives nullopt with `error`
+// naming the variable, its value and what it takes. Changes nothing.
+std::optional<HostSettings> ReadHostSettings(const SettingLookup& lookup, std::string& error);
+
+// Makes `settings` the ones the host runs with.
+void UseHostSettings(const HostSettings& settings);
+
+// The settings the host runs with (defaults until UseHostSettings).
 const HostSettings& CurrentHostSettings();

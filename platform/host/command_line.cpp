@@ -1,0 +1,158 @@
+// Reads the command line into the host's settings or one of the actions
+// that end before the program starts (see the header).
+#include "platform/host/command_line.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <map>
+#include <string_view>
+
+#include "platform/host/line_backends.h"
+#include "platform/host/line_factory.h"
+#include "platform/host/serial_port_list.h"
+
+// The build gives the version from the CMake project, which reads it from
+// the program's own constant; the platform does not include the program.
+#ifndef PORTLUX_VERSION
+#error "PORTLUX_VERSION is defined by the build (the CMake project's version)"
+#endif
+
+namespace {
+
+const char* const kLineVariables[2] = {"PORTLUX_COM1", "PORTLUX_COM2"};
+
+struct Option {
+  const char* shortName;  // nullptr: only the long form
+  const char* longName;
+  CommandAction action;   // Run: a setting, given as `variable`=`value`
+  const char* variable;
+  const char* value;
+};
+
+const Option kOptions[] = {
+    {"-h", "--help", CommandAction::Help, nullptr, nullptr},
+    {"-V", "--version", CommandAction::Version, nullptr, nullptr},
+    {"-l", "--list", CommandAction::List, nullptr, nullptr},
+    {nullptr, "--mono", CommandAction::Run, "PORTLUX_DISPLAY", "mono"},
+    {nullptr, "--no-line-timing", CommandAction::Run, "PORTLUX_LINE_TIMING", "off"},
+};
+
+const Option* FindOption(std::string_view argument) {
+  for (const Option& option : kOptions) {
+    if (argument == option.longName || (option.shortName && argument == option.shortName))
+      return &option;
+  }
+  return nullptr;
+}
+
+CommandLine Failure(std::string message) {
+  CommandLine command;
+  command.action = CommandAction::Fail;
+  command.message = std::move(message);
+  return command;
+}
+
+// The argument as the user typed it (control bytes escaped, since the
+// message goes to a terminal), what is wrong with it, and where to look.
+CommandLine BadArgument(std::string_view argument, std::string_view why) {
+  return Failure("portlux: \"" + EscapedForTerminal(argument) + "\" " + std::string(why) +
+                 "; try --help");
+}
+
+// What is wrong with `value` as the line of COM1 (index 0) or COM2; empty
+// when it is a line.
+std::string LineProblem(int index, const char* value) {
+  const LineMapping mapping = ParseLineMapping(index, value);
+  if (mapping.problem.empty()) return "";
+  // The mapping reader words its problems for the variable
+  // ("PORTLUX_COM1=VALUE needs ..."); the argument is named by BadArgument.
+  const std::string prefix = std::string(kLineVariables[index]) + "=" + mapping.text + " ";
+  return mapping.problem.starts_with(prefix) ? mapping.problem.substr(prefix.size())
+                                             : mapping.problem;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(int argc, const char* const* argv, const SettingLookup& environment) {
+  std::map<std::string, std::string, std::less<>> given;  // variable -> value
+  int lines = 0;
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (!optionsEnded && argument == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
+      const Option* option = FindOption(argument);
+      if (!option) return BadArgument(argument, "is not an option");
+      if (option->action != CommandAction::Run) return CommandLine{.action = option->action};
+      given[option->variable] = option->value;
+      continue;
+    }
+    if (argument.empty()) return BadArgument(argument, "is empty, not a line");
+    if (lines == 2) return BadArgument(argument, "is a third line; there are two, COM1 and COM2");
+    if (std::string why = LineProblem(lines, argv[i]); !why.empty())
+      return BadArgument(argument, why);
+    given[kLineVariables[lines++]] = argument;
+  }
+
+  const SettingLookup lookup = [&](const char* name) -> const char* {
+    const auto it = given.find(std::string_view(name));
+    return it != given.end() ? it->second.c_str() : environment(name);
+  };
+  std::string error;
+  std::optional<HostSettings> settings = ReadHostSettings(lookup, error);
+  if (!settings) return Failure(error);
+  return CommandLine{.action = CommandAction::Run, .settings = *settings};
+}
+
+const char* UsageText() {
+  return "Usage: portlux [OPTION]... [LINE1 [LINE2]]\n"
+         "Serial-line monitor and terminal: every byte received is shown as a\n"
+         "character and as hex, with counts; typed keys are sent to the line.\n"
+         "LINE1 and LINE2 are the host lines behind COM1 and COM2; they win over\n"
+         "PORTLUX_COM1 and PORTLUX_COM2. Unset: /dev/ttyS0 and /dev/ttyS1.\n"
+         "\n"
+         "A LINE is one of:\n"
+         "  DEVICE[,SPEED]         a tty device, e.g. /dev/ttyUSB0; SPEED fixes the\n"
+         "                         host line speed, e.g. /dev/ttyUSB0,115200\n"
+         "  pty, pty:LINK          a new pseudo-terminal; LINK becomes a symlink to it\n"
+         "  tcp:HOST:PORT[,SPEED]  a raw TCP connection (a serial server, ser2net)\n"
+         "  rfc2217:HOST:PORT[,SPEED]\n"
+         "                         a serial server's port over Telnet (RFC 2217):\n"
+         "                         line settings and modem lines reach it\n"
+         "  loopback               what is sent comes back\n"
+         "  none                   nothing connected\n"
+         "\n"
+         "Options:\n"
+         "  -h, --help             show this help and exit\n"
+         "  -V, --version          show the name and version and exit\n"
+         "  -l, --list             list the serial ports of this machine and exit\n"
+         "      --mono             monochrome display (PORTLUX_DISPLAY=mono)\n"
+         "      --no-line-timing   lines without a wire run at full speed\n"
+         "                         (PORTLUX_LINE_TIMING=off)\n"
+         "\n"
+         "On the screen: Alt-H help, Alt-P line parameters, Alt-M macros, Esc exit.\n"
+         "The manual page: man portlux\n";
+}
+
+std::string VersionText() { return std::string("portlux ") + PORTLUX_VERSION + "\n"; }
+
+int CarryOutCommand(const CommandLine& command) {
+  switch (command.action) {
+    case CommandAction::Run: return 0;
+    case CommandAction::Fail:
+      std::fprintf(stderr, "%s\n", command.message.c_str());
+      return 2;
+    case CommandAction::Help: std::fputs(UsageText(), stdout); break;
+    case CommandAction::Version: std::fputs(VersionText().c_str(), stdout); break;
+    case CommandAction::List: std::fputs(SerialPortListText(ListSerialPorts()).c_str(), stdout); break;
+  }
+  // Output that never arrived (a full disk) is no success.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "portlux: the output could not be written: %s\n", ErrorText(errno).c_str());
+    return 1;
+  }
+  return 0;
+}

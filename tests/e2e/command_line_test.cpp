@@ -1,0 +1,145 @@
+// The command line of the built program: --help, --version and --list print
+// and exit 0 without taking the terminal, a bad argument exits 2 with its
+// message, and a line argument maps COM1 whatever the environment says.
+#include <sys/stat.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/portlux_fixture.h"
+
+namespace {
+
+std::string ShellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+class CommandLineE2e : public PortluxE2e {
+ protected:
+  // The terminal session starts a program without arguments, so a script
+  // in the test's folder gives them (and `redirect`, a shell redirection).
+  testing::AssertionResult StartWith(const std::vector<std::string>& args, RunOptions options = {},
+                                     const std::string& redirect = "") {
+    const std::string script = dir_ + "/start-portlux.sh";
+    {
+      std::ofstream out(script);
+      out << "#!/bin/sh\nexec " << ShellQuoted(PORTLUX_BINARY);
+      for (const std::string& arg : args) out << " " << ShellQuoted(arg);
+      out << " " << redirect << "\n";
+    }
+    if (chmod(script.c_str(), 0755) != 0) return testing::AssertionFailure() << "chmod " << script;
+    options.program = script;
+    return Start(options);
+  }
+
+  testing::AssertionResult EndsWith(int code) {
+    ExitStatus status;
+    testing::AssertionResult ended = term_.WaitForExit(&status);
+    if (!ended) return ended;
+    if (!status.exited || status.code != code)
+      return testing::AssertionFailure() << "ended " << testing::PrintToString(status) << "\n"
+                                         << term_.Dump();
+    return testing::AssertionSuccess();
+  }
+
+  // What the program printed is on the normal screen from the top row, the
+  // cursor at the start of the row after its last one, and the terminal is
+  // as it was.
+  void ExpectPrintedOnly(const std::string& firstRow, const std::string& lastRow) {
+    EXPECT_TRUE(term_.ScreenText(1).starts_with(firstRow)) << term_.Dump();
+    const auto [row, column] = term_.CursorAt();
+    EXPECT_EQ(column, 1) << term_.Dump();
+    ASSERT_GT(row, 1) << term_.Dump();
+    EXPECT_TRUE(term_.ScreenText(row - 1).starts_with(lastRow)) << term_.Dump();
+    ExpectTerminalRestored();
+  }
+};
+
+struct PrintCase {
+  std::vector<std::string> args;
+  std::string firstRow, lastRow;  // both empty: this machine's ports
+};
+void PrintTo(const PrintCase& c, std::ostream* os) { *os << testing::PrintToString(c.args); }
+
+class PrintsAndExits0 : public CommandLineE2e, public testing::WithParamInterface<PrintCase> {};
+
+TEST_P(PrintsAndExits0, WithoutTakingTheTerminal) {
+  const PrintCase& c = GetParam();
+  RunOptions options;
+  options.rows = 40;
+  // Standard error goes nowhere: what shows came on standard output.
+  ASSERT_TRUE(StartWith(c.args, options, "2>/dev/null"));
+  ASSERT_TRUE(EndsWith(0));
+  if (!c.firstRow.empty()) {
+    ExpectPrintedOnly(c.firstRow, c.lastRow);
+    return;
+  }
+  // This machine's ports, or the line that says there are none.
+  const std::string first = term_.ScreenText(1);
+  EXPECT_TRUE(first.starts_with("/dev/") || first.starts_with("No serial ports found."))
+      << term_.Dump();
+  ExpectTerminalRestored();
+}
+
+constexpr const char* kUsageFirst = "Usage: portlux [OPTION]... [LINE1 [LINE2]]";
+constexpr const char* kUsageLast = "The manual page: man portlux";
+INSTANTIATE_TEST_SUITE_P(
+    CommandLineE2e, PrintsAndExits0,
+    testing::Values(PrintCase{{"--help"}, kUsageFirst, kUsageLast},
+                    PrintCase{{"-h", "--bogus"}, kUsageFirst, kUsageLast},
+                    PrintCase{{"--version"}, "portlux 4.2", "portlux 4.2"},
+                    PrintCase{{"/dev/ttyUSB0", "-V"}, "portlux 4.2", "portlux 4.2"},
+                    PrintCase{{"--list"}, "", ""}));
+
+struct BadCase {
+  std::vector<std::string> args;
+  std::string message;
+};
+void PrintTo(const BadCase& c, std::ostream* os) { *os << testing::PrintToString(c.args); }
+
+class BadArgumentExits2 : public CommandLineE2e, public testing::WithParamInterface<BadCase> {};
+
+TEST_P(BadArgumentExits2, WithItsMessageOnStandardError) {
+  // Standard output goes nowhere: what shows came on standard error.
+  ASSERT_TRUE(StartWith(GetParam().args, {}, ">/dev/null"));
+  ASSERT_TRUE(EndsWith(2));
+  ExpectPrintedOnly(GetParam().message, GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLineE2e, BadArgumentExits2,
+    testing::Values(BadCase{{"--bogus"}, "portlux: \"--bogus\" is not an option; try --help"},
+                    BadCase{{"/dev/a", "/dev/b", "/dev/c"},
+                            "portlux: \"/dev/c\" is a third line; there are two, COM1 and COM2; "
+                            "try --help"}));
+
+// Output that cannot be written is no success.
+TEST_F(CommandLineE2e, VersionIntoAFullDeviceExits1) {
+  ASSERT_TRUE(StartWith({"--version"}, {}, ">/dev/full"));
+  ASSERT_TRUE(EndsWith(1));
+  const std::string message = "portlux: the output could not be written: No space left on device";
+  ExpectPrintedOnly(message, message);
+}
+
+// The environment maps COM1 to nothing; the argument wins and COM1 is the
+// test's pty.
+TEST_F(CommandLineE2e, ALineArgumentIsCom1) {
+  RunOptions options;
+  options.com1 = "none";
+  ASSERT_TRUE(StartWith({line_.SlavePath()}, options));
+  ASSERT_TRUE(PassStartupDialog());
+  ASSERT_TRUE(WaitForLineOpen());
+  term_.Type("x");
+  EXPECT_TRUE(WaitForLineBytes("x"));
+  line_.Write("A");
+  EXPECT_TRUE(WaitForCount(kInColumn, "    1"));
+  term_.Type("\x1b");
+  ASSERT_TRUE(EndsWith(0));
+  ExpectTerminalRestored();
+  ExpectLineReleased();
+}
+
+}  // namespace

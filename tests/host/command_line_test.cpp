@@ -1,0 +1,155 @@
+// The command line as the platform reads it: lines and options over the
+// environment, the actions that end before the program starts, and the
+// errors that name the argument.
+#include "platform/host/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/program_version.h"
+
+namespace {
+
+using Environment = std::map<std::string, std::string>;
+
+CommandLine Parse(const std::vector<std::string>& args, const Environment& env = {}) {
+  std::vector<const char*> argv = {"portlux"};
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  return ParseCommandLine(static_cast<int>(argv.size()), argv.data(), [&](const char* name) {
+    const auto it = env.find(name);
+    return it == env.end() ? nullptr : it->second.c_str();
+  });
+}
+
+std::string Shown(const std::optional<std::string>& line) { return line ? *line : "(unset)"; }
+
+struct RunCase {
+  std::vector<std::string> args;
+  Environment env;
+  std::string com1, com2;  // "(unset)": the port's default device
+  bool mono = false;
+  bool lineTiming = true;
+};
+
+TEST(CommandLine, LinesAndOptionsWinOverTheEnvironment) {
+  const Environment both = {{"PORTLUX_COM1", "/dev/ttyS3"}, {"PORTLUX_COM2", "loopback"}};
+  const RunCase cases[] = {
+      {{}, {}, "(unset)", "(unset)"},
+      {{}, both, "/dev/ttyS3", "loopback"},
+      {{"/dev/ttyUSB0"}, {}, "/dev/ttyUSB0", "(unset)"},
+      {{"/dev/ttyUSB0,115200", "none"}, {}, "/dev/ttyUSB0,115200", "none"},
+      {{"pty"}, {}, "pty", "(unset)"},
+      {{"pty:/tmp/com1", "loopback"}, {}, "pty:/tmp/com1", "loopback"},
+      {{"tcp:ser2net.example:4001"}, {}, "tcp:ser2net.example:4001", "(unset)"},
+      {{"tcp:[::1]:4001,9600"}, {}, "tcp:[::1]:4001,9600", "(unset)"},
+      // One line given: COM2 still comes from the environment.
+      {{"/dev/ttyUSB0"}, both, "/dev/ttyUSB0", "loopback"},
+      {{"/dev/ttyUSB0", "none"}, both, "/dev/ttyUSB0", "none"},
+      // Options anywhere; "--" makes what follows a line.
+      {{"--mono", "/dev/ttyUSB0", "--no-line-timing"}, {}, "/dev/ttyUSB0", "(unset)", true, false},
+      {{"--", "-odd/name"}, {}, "-odd/name", "(unset)"},
+      // The environment's display and timing, and the options over them,
+      // even over a value the environment could not give.
+      {{}, {{"PORTLUX_DISPLAY", "mono"}, {"PORTLUX_LINE_TIMING", "off"}}, "(unset)", "(unset)", true, false},
+      {{"--mono"}, {{"PORTLUX_DISPLAY", "colour"}}, "(unset)", "(unset)", true},
+      {{"--mono"}, {{"PORTLUX_DISPLAY", "bogus"}}, "(unset)", "(unset)", true},
+      {{"--no-line-timing"}, {{"PORTLUX_LINE_TIMING", "bogus"}}, "(unset)", "(unset)", false, false},
+  };
+  for (const RunCase& c : cases) {
+    const std::string label = testing::PrintToString(c.args) + " env " + testing::PrintToString(c.env);
+    const CommandLine command = Parse(c.args, c.env);
+    ASSERT_EQ(command.action, CommandAction::Run) << label << ": " << command.message;
+    EXPECT_EQ(Shown(command.settings.lineMapping[0]), c.com1) << label;
+    EXPECT_EQ(Shown(command.settings.lineMapping[1]), c.com2) << label;
+    EXPECT_EQ(command.settings.mono, c.mono) << label;
+    EXPECT_EQ(command.settings.lineTiming, c.lineTiming) << label;
+  }
+}
+
+// --help, --version and --list end the reading where they stand: the
+// environment is not read, so a bad variable cannot hide the help.
+TEST(CommandLine, ActionsEndTheReadingBeforeTheEnvironment) {
+  const Environment bad = {{"PORTLUX_DISPLAY", "bogus"}};
+  const struct {
+    std::vector<std::string> args;
+    CommandAction action;
+  } cases[] = {
+      {{"-h"}, CommandAction::Help},
+      {{"--help"}, CommandAction::Help},
+      {{"-V"}, CommandAction::Version},
+      {{"--version"}, CommandAction::Version},
+      {{"-l"}, CommandAction::List},
+      {{"--list"}, CommandAction::List},
+      {{"/dev/ttyUSB0", "--mono", "--help"}, CommandAction::Help},
+      {{"--version", "--bogus", "a", "b", "c"}, CommandAction::Version},
+      {{"--bogus", "--help"}, CommandAction::Fail},  // left to right: the error comes first
+  };
+  for (const auto& c : cases) {
+    const CommandLine command = Parse(c.args, bad);
+    EXPECT_EQ(command.action, c.action) << testing::PrintToString(c.args) << ": " << command.message;
+  }
+  EXPECT_EQ(Parse({}, bad).action, CommandAction::Fail) << "the bad variable counts when the program runs";
+}
+
+TEST(CommandLine, ABadArgumentIsNamedInOneLineWithTryHelp) {
+  const struct {
+    std::vector<std::string> args;
+    std::string message;  // the whole message, or its start when it ends in "..."
+  } cases[] = {
+      {{"--bogus"}, "portlux: \"--bogus\" is not an option; try --help"},
+      {{"-x"}, "portlux: \"-x\" is not an option; try --help"},
+      {{"-hV"}, "portlux: \"-hV\" is not an option; try --help"},
+      {{"--help=yes"}, "portlux: \"--help=yes\" is not an option; try --help"},
+      {{""}, "portlux: \"\" is empty, not a line; try --help"},
+      {{"/dev/ttyUSB0", ""}, "portlux: \"\" is empty, not a line; try --help"},
+      {{"/dev/a", "/dev/b", "/dev/c"},
+       "portlux: \"/dev/c\" is a third line; there are two, COM1 and COM2; try --help"},
+      {{"ttyUSB0"}, "portlux: \"ttyUSB0\" is not a line: give a device path such as /dev/ttyUSB0..."},
+      {{"-"}, "portlux: \"-\" is not a line: ..."},
+      {{"--", "/dev/a", "--mono"}, "portlux: \"--mono\" is not a line: ..."},  // after "--": a line
+      {{"tcp:host"}, "portlux: \"tcp:host\" needs a port number (tcp:HOST:PORT); try --help"},
+      {{"none", "tcp::4001"}, "portlux: \"tcp::4001\" needs a host name (tcp:HOST:PORT); try --help"},
+      {{"/dev/ttyUSB0,fast"}, "portlux: \"/dev/ttyUSB0,fast\" needs a speed in baud..."},
+      {{"loopback,9600"}, "portlux: \"loopback,9600\" has a speed, but ,SPEED goes only with..."},
+      {{"pty:"}, "portlux: \"pty:\" needs a link name after pty:; try --help"},
+      // What the user typed comes back with its control bytes escaped.
+      {{"--\x1b[2J"}, "portlux: \"--\\x1B[2J\" is not an option; try --help"},
+      {{"/dev/\x1b[2J,x"}, "portlux: \"/dev/\\x1B[2J,x\" needs a speed..."},
+  };
+  for (const auto& c : cases) {
+    const std::string label = testing::PrintToString(c.args);
+    const CommandLine command = Parse(c.args);
+    ASSERT_EQ(command.action, CommandAction::Fail) << label;
+    if (c.message.ends_with("...")) {
+      const std::string start = c.message.substr(0, c.message.size() - 3);
+      EXPECT_EQ(command.message.substr(0, start.size()), start) << label << ": " << command.message;
+      EXPECT_TRUE(command.message.ends_with("; try --help")) << command.message;
+    } else {
+      EXPECT_EQ(command.message, c.message) << label;
+    }
+    EXPECT_EQ(command.message.find('\n'), std::string::npos) << command.message;
+    EXPECT_EQ(command.message.find("PORTLUX_COM"), std::string::npos)
+        << "the argument is named, not a variable: " << command.message;
+  }
+}
+
+TEST(CommandLine, AnInvalidEnvironmentValueFailsWithTheVariablesMessage) {
+  const CommandLine command = Parse({"/dev/ttyUSB0"}, {{"PORTLUX_LINE_TIMING", "fast"}});
+  ASSERT_EQ(command.action, CommandAction::Fail);
+  EXPECT_EQ(command.message,
+            "portlux: PORTLUX_LINE_TIMING=\"fast\" is not valid; it takes on or off");
+}
+
+// The build takes the version from the program's constant.
+TEST(CommandLine, VersionIsTheProgramsVersion) {
+  char version[16];
+  std::snprintf(version, sizeof version, "%.1f", ProgramVersion);
+  EXPECT_EQ(VersionText(), std::string("portlux ") + version + "\n");
+}
+
+}  // namespace
