@@ -5,11 +5,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string_view>
 
 #include "platform/host/line_backends.h"
 #include "platform/host/line_factory.h"
 #include "platform/host/serial_port_list.h"
+#include "platform/pc/command_prefix.h"
 
 // The build gives the version from the CMake project, which reads it from
 // the program's own constant; the platform does not include the program.
@@ -26,7 +28,7 @@ struct Option {
   const char* longName;
   CommandAction action;   // Run: a setting, given as `variable`=`value`
   const char* variable;
-  const char* value;
+  const char* value;      // Run with nullptr: the value follows (--prefix C-t or --prefix=C-t)
 };
 
 const Option kOptions[] = {
@@ -35,12 +37,23 @@ const Option kOptions[] = {
     {"-l", "--list", CommandAction::List, nullptr, nullptr},
     {nullptr, "--mono", CommandAction::Run, "PORTLUX_DISPLAY", "mono"},
     {nullptr, "--no-line-timing", CommandAction::Run, "PORTLUX_LINE_TIMING", "off"},
+    {nullptr, "--prefix", CommandAction::Run, "PORTLUX_PREFIX", nullptr},
 };
 
-const Option* FindOption(std::string_view argument) {
+bool TakesValue(const Option& option) { return option.action == CommandAction::Run && !option.value; }
+
+// The option `argument` names; for an option with a value written
+// --name=VALUE, `inlineValue` is set to what follows the '='.
+const Option* FindOption(std::string_view argument, std::optional<std::string_view>& inlineValue) {
   for (const Option& option : kOptions) {
     if (argument == option.longName || (option.shortName && argument == option.shortName))
       return &option;
+    const std::string_view name = option.longName;
+    if (TakesValue(option) && argument.size() > name.size() && argument.starts_with(name) &&
+        argument[name.size()] == '=') {
+      inlineValue = argument.substr(name.size() + 1);
+      return &option;
+    }
   }
   return nullptr;
 }
@@ -84,10 +97,20 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, const SettingLoo
       continue;
     }
     if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
-      const Option* option = FindOption(argument);
+      std::optional<std::string_view> value;
+      const Option* option = FindOption(argument, value);
       if (!option) return BadArgument(argument, "is not an option");
       if (option->action != CommandAction::Run) return CommandLine{.action = option->action};
-      given[option->variable] = option->value;
+      if (!TakesValue(*option)) {
+        given[option->variable] = option->value;
+        continue;
+      }
+      if (!value && i + 1 == argc) return BadArgument(argument, "needs a value after it");
+      if (!value) value = argv[++i];
+      // The only option with a value so far: the command prefix.
+      if (CommandPrefixLetterOf(*value) == 0)
+        return BadArgument(*value, std::string("is not a prefix for --prefix; it takes ") + kCommandPrefixForm);
+      given[option->variable] = *value;
       continue;
     }
     if (argument.empty()) return BadArgument(argument, "is empty, not a line");
@@ -132,6 +155,8 @@ const char* UsageText() {
          "      --mono             monochrome display (PORTLUX_DISPLAY=mono)\n"
          "      --no-line-timing   lines without a wire run at full speed\n"
          "                         (PORTLUX_LINE_TIMING=off)\n"
+         "      --prefix C-t       a Ctrl letter after which a letter or digit is\n"
+         "                         its Alt key: Ctrl-T h is Alt-H (PORTLUX_PREFIX)\n"
          "\n"
          "On the screen: Alt-H help, Alt-P line parameters, Alt-M macros, Esc exit.\n"
          "The manual page: man portlux\n";

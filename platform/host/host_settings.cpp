@@ -4,6 +4,7 @@
 
 #include "platform/host/line_backends.h"
 #include "platform/host/name_lookup.h"
+#include "platform/pc/command_prefix.h"
 
 namespace {
 
@@ -43,6 +44,13 @@ std::optional<HostSettings> ReadHostSettings(const SettingLookup& lookup, std::s
     if (value == "off") settings.lineTiming = false;
     else if (value != "on") {
       error = Invalid("PORTLUX_LINE_TIMING", timing, "on or off");
+      return std::nullopt;
+    }
+  }
+  if (const char* prefix = Variable(lookup, "PORTLUX_PREFIX")) {
+    settings.commandPrefix = CommandPrefixLetterOf(prefix);
+    if (settings.commandPrefix == 0) {
+      error = Invalid("PORTLUX_PREFIX", prefix, kCommandPrefixForm);
       return std::nullopt;
     }
   }

@@ -1,6 +1,7 @@
 // The host's settings, read once at start: which host line each COM port
 // maps (PORTLUX_COM1, PORTLUX_COM2), the monochrome display
-// (PORTLUX_DISPLAY) and line timing (PORTLUX_LINE_TIMING). They come from
+// (PORTLUX_DISPLAY), line timing (PORTLUX_LINE_TIMING) and the command
+// prefix of the keys (PORTLUX_PREFIX). They come from
 // the command line (command_line.h) with the environment as the fallback;
 // the rest of the host takes them from here and never reads the environment
 // itself.
@@ -13,6 +14,7 @@ struct HostSettings {
   std::optional<std::string> lineMapping[2];  // unset: the port's default device
   bool mono = false;        // PORTLUX_DISPLAY=mono
   bool lineTiming = true;   // PORTLUX_LINE_TIMING=off lifts it
+  char commandPrefix = 0;   // PORTLUX_PREFIX=C-t gives 't'; 0: no prefix
   // PORTLUX_TEST_NAMESERVER=IPv4:PORT, for tests only: tcp: lines look
   // their names up there alone (a test's socket that never answers).
   std::string testNameserver;

@@ -45,8 +45,9 @@ void CommandPrefixTick(CommandPrefix& prefix, uint64_t nowMicros);
 uint64_t CommandPrefixDeadline(const CommandPrefix& prefix);
 
 // The letter of a prefix as the user writes it: "C-t" or "C-T" give 't';
-// anything else gives 0.
+// anything else gives 0. kCommandPrefixForm says so in messages.
 char CommandPrefixLetterOf(std::string_view text);
+constexpr const char* kCommandPrefixForm = "C- and a letter, e.g. C-t";
 // The prefix's name for the user, "Ctrl-T" ("" when off).
 std::string CommandPrefixName(const CommandPrefix& prefix);
 // What the host's status row says of the prefix: its name and use, or

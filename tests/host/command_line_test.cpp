@@ -152,4 +152,61 @@ TEST(CommandLine, VersionIsTheProgramsVersion) {
   EXPECT_EQ(VersionText(), std::string("portlux ") + version + "\n");
 }
 
+// The command prefix: PORTLUX_PREFIX or --prefix (the command line
+// winning), written C- and a letter.
+TEST(CommandLine, ThePrefixFromTheEnvironmentOrTheCommandLine) {
+  const struct {
+    std::vector<std::string> args;
+    Environment env;
+    char letter;
+  } cases[] = {
+      {{}, {}, 0},
+      {{}, {{"PORTLUX_PREFIX", "C-t"}}, 't'},
+      {{}, {{"PORTLUX_PREFIX", "C-A"}}, 'a'},
+      {{}, {{"PORTLUX_PREFIX", ""}}, 0},  // empty counts as unset
+      {{"--prefix", "C-t"}, {}, 't'},
+      {{"--prefix=C-b"}, {}, 'b'},
+      {{"--prefix", "C-x", "/dev/ttyUSB0"}, {}, 'x'},
+      {{"/dev/ttyUSB0", "--prefix", "C-x"}, {}, 'x'},
+      {{"--prefix", "C-t"}, {{"PORTLUX_PREFIX", "C-a"}}, 't'},
+      {{"--prefix", "C-t"}, {{"PORTLUX_PREFIX", "bogus"}}, 't'},
+  };
+  for (const auto& c : cases) {
+    const std::string label = testing::PrintToString(c.args) + " env " + testing::PrintToString(c.env);
+    const CommandLine command = Parse(c.args, c.env);
+    ASSERT_EQ(command.action, CommandAction::Run) << label << ": " << command.message;
+    EXPECT_EQ(command.settings.commandPrefix, c.letter) << label;
+  }
+  // The value after --prefix is the prefix, never a line.
+  const CommandLine command = Parse({"--prefix", "C-t", "none"});
+  ASSERT_EQ(command.action, CommandAction::Run) << command.message;
+  EXPECT_EQ(command.settings.lineMapping[0].value_or("(unset)"), "none");
+}
+
+TEST(CommandLine, AnInvalidPrefixIsNamed) {
+  const struct {
+    std::vector<std::string> args;
+    Environment env;
+    std::string message;
+  } cases[] = {
+      {{}, {{"PORTLUX_PREFIX", "C-1"}},
+       "portlux: PORTLUX_PREFIX=\"C-1\" is not valid; it takes C- and a letter, e.g. C-t"},
+      {{}, {{"PORTLUX_PREFIX", "Ctrl-T"}},
+       "portlux: PORTLUX_PREFIX=\"Ctrl-T\" is not valid; it takes C- and a letter, e.g. C-t"},
+      {{}, {{"PORTLUX_PREFIX", "^\x1b"}},
+       "portlux: PORTLUX_PREFIX=\"^\\x1B\" is not valid; it takes C- and a letter, e.g. C-t"},
+      {{"--prefix", "t"}, {},
+       "portlux: \"t\" is not a prefix for --prefix; it takes C- and a letter, e.g. C-t; try --help"},
+      {{"--prefix="}, {},
+       "portlux: \"\" is not a prefix for --prefix; it takes C- and a letter, e.g. C-t; try --help"},
+      {{"--prefix"}, {}, "portlux: \"--prefix\" needs a value after it; try --help"},
+      {{"--prefixC-t"}, {}, "portlux: \"--prefixC-t\" is not an option; try --help"},
+  };
+  for (const auto& c : cases) {
+    const CommandLine command = Parse(c.args, c.env);
+    ASSERT_EQ(command.action, CommandAction::Fail) << testing::PrintToString(c.args);
+    EXPECT_EQ(command.message, c.message);
+  }
+}
+
 }  // namespace
