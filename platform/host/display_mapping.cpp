@@ -18,7 +18,46 @@ CellStyle MonoStyle(uint8_t attribute) {
   return {attrs, 0, false};
 }
 
+struct LineDrawing {
+  const char* codes;  // code page 437 codes, ended by 0
+  char acs;
+};
+// Box drawing by the shape of the piece, whatever its lines' weight; then
+// the shades, the block and the symbols the VT100 set has.
+constexpr LineDrawing kLineDrawing[] = {
+    {"\xC4\xCD", 'q'},                  // horizontal
+    {"\xB3\xBA", 'x'},                  // vertical
+    {"\xDA\xC9\xD5\xD6", 'l'},          // upper left corner
+    {"\xBF\xBB\xB8\xB7", 'k'},          // upper right corner
+    {"\xC0\xC8\xD4\xD3", 'm'},          // lower left corner
+    {"\xD9\xBC\xBE\xBD", 'j'},          // lower right corner
+    {"\xC3\xCC\xC6\xC7", 't'},          // tee pointing right
+    {"\xB4\xB9\xB5\xB6", 'u'},          // tee pointing left
+    {"\xC2\xCB\xD1\xD2", 'w'},          // tee pointing down
+    {"\xC1\xCA\xCF\xD0", 'v'},          // tee pointing up
+    {"\xC5\xCE\xD8\xD7", 'n'},          // cross
+    {"\xB0\xB1\xB2", 'a'},              // shades: checker board
+    {"\xDB", '0'},                      // full block
+    {"\xF8", 'f'},                      // degree
+    {"\xF1", 'g'},                      // plus or minus
+    {"\xF3", 'y'},                      // less than or equal
+    {"\xF2", 'z'},                      // greater than or equal
+    {"\xE3", '{'},                      // pi
+    {"\x9C", '}'},                      // pound sterling
+    {"\x07\xF9\xFA", '~'},              // bullets, middle dot
+    {"\x04", '`'},                      // diamond
+    {"\x1A", '+'}, {"\x1B", ','}, {"\x18", '-'}, {"\x19", '.'},  // arrows
+};
+
 }  // namespace
+
+char LineDrawingOf(uint8_t code) {
+  if (code == 0) return 0;
+  for (const LineDrawing& entry : kLineDrawing)
+    for (const char* p = entry.codes; *p; ++p)
+      if (static_cast<uint8_t>(*p) == code) return entry.acs;
+  return 0;
+}
 
 short CursesColourOf(int pcColour) {
   short base = kCursesOfPc[pcColour & 7];

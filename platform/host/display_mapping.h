@@ -39,6 +39,14 @@ short CursesColourOf(int pcColour);
 // numbering above); false for a number the depth does not use.
 bool ColoursOfPair(short pair, ColourDepth depth, int& pcForeground, int& pcBackground);
 
+// The character of the terminal's line-drawing set (the VT100 graphics that
+// terminfo's acsc names: 'l' upper left corner, 'q' horizontal line, ...)
+// that stands for the code page 437 glyph `code`, or 0 where there is none.
+// The set has single lines only: double and mixed lines map to them. For a
+// terminal that is not in UTF-8; where this gives 0, or the terminal lacks
+// the character, Cp437ToAscii stands in.
+char LineDrawingOf(uint8_t code);
+
 enum class CursorShape { kHidden, kUnderline, kBlock };
 // The cursor's scan lines (BIOS function 01h) on a character cell of 8
 // lines (colour) or 14 (monochrome): hidden when the start line has bit 5

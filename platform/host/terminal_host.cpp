@@ -8,7 +8,6 @@
 // terminal back.
 #include "platform/host/terminal_host.h"
 
-#include <langinfo.h>
 #include <poll.h>
 #include <termios.h>
 #include <time.h>
@@ -69,11 +68,9 @@ void RestoreAtExit() {
   if (running) running->Restore();
 }
 
-// Text in a UTF-8 locale: ncursesw writes the code page's glyphs as UTF-8.
-void ChooseLocale() {
-  std::setlocale(LC_ALL, "");
-  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
-}
+// The user's locale: in UTF-8 the code page's glyphs are written as UTF-8,
+// in any other the screen keeps to ASCII and line drawing (TerminalScreen).
+void ChooseLocale() { std::setlocale(LC_ALL, ""); }
 
 timespec ToTimespec(uint64_t micros) {
   timespec ts;

@@ -1,5 +1,6 @@
 #include "platform/host/terminal_screen.h"
 
+#include <langinfo.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 
 #include "platform/pc/cp437.h"
 #include "platform/host/host_settings.h"
+#include "platform/host/line_backends.h"
 #include "platform/host/terminal_signals.h"
 
 namespace {
@@ -35,31 +37,62 @@ std::string Capability(const char* name) {
 }
 
 // At most `columns` characters of UTF-8 text, padded with spaces to that.
-std::string FitToColumns(const std::string& text, int columns) {
+// Without `utf8` each character beyond ASCII is written as '?'.
+std::string FitToColumns(const std::string& text, int columns, bool utf8) {
   std::string out;
   int used = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    const bool startsCharacter = (static_cast<uint8_t>(text[i]) & 0xC0) != 0x80;
+    const auto byte = static_cast<uint8_t>(text[i]);
+    const bool startsCharacter = (byte & 0xC0) != 0x80;
     if (startsCharacter) {
       if (used == columns) break;
       ++used;
     }
-    out += text[i];
+    if (utf8 || byte < 0x80) out += text[i];
+    else if (startsCharacter) out += '?';
   }
   out.append(static_cast<size_t>(columns - used), ' ');
   return out;
 }
 
+// The terminal that TERM names must be described in terminfo and able to
+// move its cursor: a dumb or hardcopy terminal would show nothing of the
+// screen. Looked up on its own, before ncurses takes the terminal.
+bool UsableTerminal(std::string& error) {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') {
+    error = "portlux: TERM is not set, so the type of this terminal is not known";
+    return false;
+  }
+  const std::string refused =
+      "portlux: cannot use the terminal type \"" + EscapedForTerminal(term) + "\": ";
+  int found = 0;
+  if (setupterm(term, STDOUT_FILENO, &found) != OK) {
+    error = refused + (found == 1 ? "it cannot move its cursor" : "terminfo does not describe it");
+    return false;
+  }
+  const bool movesCursor = !Capability("cup").empty() && tigetflag("hc") <= 0;
+  del_curterm(cur_term);
+  if (!movesCursor) {
+    error = refused + "it cannot move its cursor";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool TerminalScreen::Open(std::string& error) {
+  if (!UsableTerminal(error)) return false;
   screen_ = newterm(nullptr, stdout, stdin);
   if (!screen_) {
-    const char* term = std::getenv("TERM");
-    error = std::string("portlux: cannot use the terminal type \"") + (term ? term : "") + "\"";
+    error = "portlux: cannot use the terminal type \"" + EscapedForTerminal(std::getenv("TERM")) + "\"";
     return false;
   }
   set_term(screen_);
+  // In a locale that is not UTF-8 nothing but ASCII and the terminal's own
+  // line-drawing set is written.
+  utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   raw();     // Ctrl-C, Ctrl-Z, Ctrl-\ and Ctrl-S are keys, not signals or flow control
   noecho();
   nonl();    // Enter stays CR
@@ -172,14 +205,33 @@ void TerminalScreen::DrawCells(const uint8_t* cells, ColourDepth depth) {
       if (drawnValid_ && drawn_[i] == cell) continue;
       drawn_[i] = cell;
       const CellStyle style = StyleForAttribute(attribute, depth);
-      const wchar_t glyph[2] = {static_cast<wchar_t>(style.blank ? U' ' : Cp437ToUnicode(ch)), 0};
-      cchar_t wide;
-      setcchar(&wide, glyph, style.attrs, style.pair, nullptr);
-      mvwadd_wch(stdscr, row, column, &wide);
+      const cchar_t glyph = Glyph(style.blank ? 0 : ch, style);
+      mvwadd_wch(stdscr, row, column, &glyph);
     }
   }
   drawnValid_ = true;
   drawnDepth_ = depth;
+}
+
+// The glyph of code page 437 `code` as the terminal can show it: itself in
+// UTF-8, else the line-drawing set's piece when the terminal has that one
+// (acsc), else an ASCII stand-in.
+cchar_t TerminalScreen::Glyph(uint8_t code, const CellStyle& style) const {
+  wchar_t glyph[2] = {static_cast<wchar_t>(Cp437ToUnicode(code)), 0};
+  attr_t attrs = style.attrs;
+  if (!utf8_) {
+    const char piece = LineDrawingOf(code);
+    const chtype acs = piece ? acs_map[static_cast<uint8_t>(piece)] : 0;
+    if (acs & A_ALTCHARSET) {
+      glyph[0] = static_cast<wchar_t>(acs & A_CHARTEXT);
+      attrs |= A_ALTCHARSET;
+    } else {
+      glyph[0] = static_cast<wchar_t>(Cp437ToAscii(code));
+    }
+  }
+  cchar_t out;
+  setcchar(&out, glyph, attrs, style.pair, nullptr);
+  return out;
 }
 
 void TerminalScreen::DrawRequest() {
@@ -198,9 +250,14 @@ void TerminalScreen::DrawRequest() {
 }
 
 void TerminalScreen::DrawStatus(const std::string& status) {
+  // The last column stays blank. Writing a row's last cell is where
+  // terminals differ: libvterm (neovim's and Emacs' terminals, the tests')
+  // wraps early after a repeated character (rep, which ncurses uses outside
+  // UTF-8) that ends next to it, and the whole screen scrolls a line.
   wattrset(stdscr, A_REVERSE);
-  mvwaddstr(stdscr, kStatusRow, 0, FitToColumns(status, COLS).c_str());
+  mvwaddstr(stdscr, kStatusRow, 0, FitToColumns(status, COLS - 1, utf8_).c_str());
   wattrset(stdscr, A_NORMAL);
+  wclrtoeol(stdscr);
   status_ = status;
   statusShown_ = true;
 }

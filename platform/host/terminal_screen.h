@@ -16,7 +16,9 @@
 class TerminalScreen {
  public:
   // Takes the terminal (alternate screen, raw mode, no echo, CR not
-  // translated). False with `error` set when the terminal cannot be used.
+  // translated). False with `error` set when the terminal cannot be used:
+  // TERM unset, a type terminfo does not know, or one that cannot move its
+  // cursor (dumb, hardcopy).
   bool Open(std::string& error);
   // Gives the terminal back as it was; nothing when not open.
   void Close();
@@ -38,6 +40,7 @@ class TerminalScreen {
   void SetUpColours();
   void ApplyResize();
   void DrawCells(const uint8_t* cells, ColourDepth depth);
+  cchar_t Glyph(uint8_t code, const CellStyle& style) const;
   void DrawRequest();
   void DrawStatus(const std::string& status);
   // Moves and shows or hides the cursor; returns the shape to emit.
@@ -46,6 +49,7 @@ class TerminalScreen {
   bool TooSmall() const;
 
   SCREEN* screen_ = nullptr;
+  bool utf8_ = true;  // the locale's text is UTF-8: glyphs as Unicode
   ColourDepth colours_ = ColourDepth::kMono;  // what the terminal can show
   uint16_t drawn_[kScreenColumns * kScreenRows] = {};
   bool drawnValid_ = false;

@@ -32,6 +32,21 @@ constexpr char16_t kHighGlyphs[128] = {
 
 constexpr char16_t kHouse = 0x2302;  // 7Fh
 
+// ASCII stand-ins, in the order of the tables above.
+constexpr char kLowAscii[33] =
+    " oo*****#o#mfdd*"  // 00h: smileys, card suits, bullets, gender signs, notes, sun
+    "><|!PS_|^v><L-^v";  // 10h: pointers, arrows, pilcrow, section, right angle
+constexpr char kHighAscii[129] =
+    "CueaaaaceeeiiiAA"  // 80h
+    "EaAooouuyOUcLYPf"  // 90h
+    "aiounNao?--%%!<>"  // A0h
+    "###|++++++|+++++"  // B0h
+    "++++-++++++++=++"  // C0h
+    "+++++++++++#####"  // D0h
+    "aBGpSsutFOOd8fen"  // E0h
+    "=+><||/~o..vn2# ";  // F0h
+constexpr char kHouseAscii = '^';
+
 // Characters that are not a glyph of the table but that people type or
 // paste for one: the Greek letters the PC's look-alikes stand for.
 struct Alias {
@@ -54,6 +69,13 @@ char32_t Cp437ToUnicode(uint8_t code) {
   if (code < 0x7F) return code;
   if (code == 0x7F) return kHouse;
   return kHighGlyphs[code - 0x80];
+}
+
+char Cp437ToAscii(uint8_t code) {
+  if (code < 0x20) return kLowAscii[code];
+  if (code < 0x7F) return static_cast<char>(code);
+  if (code == 0x7F) return kHouseAscii;
+  return kHighAscii[code - 0x80];
 }
 
 int UnicodeToCp437(char32_t ch) {

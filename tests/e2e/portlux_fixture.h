@@ -55,6 +55,8 @@ class PortluxE2e : public ::testing::Test {
     if (!options.timing.empty()) env.push_back("PORTLUX_LINE_TIMING=" + options.timing);
     env.insert(env.end(), options.env.begin(), options.env.end());
     const std::string program = options.program.empty() ? PORTLUX_BINARY : options.program;
+    // Outside UTF-8 the frames are the terminal's single line drawing.
+    lastCorner_ = options.lang.find("UTF-8") != std::string::npos ? "╝" : "┘";
     return term_.Start(program, env, dir_, options.cols, options.rows);
   }
 
@@ -89,7 +91,7 @@ class PortluxE2e : public ::testing::Test {
   testing::AssertionResult MainScreenDrawn() {
     testing::AssertionResult status = term_.WaitForText(13, 1, kStatusKeys);
     if (!status) return status;
-    return term_.WaitForText(25, 78, "╝");
+    return term_.WaitForText(25, 78, lastCorner_);
   }
 
   testing::AssertionResult StartToMainScreen(const RunOptions& options = {}) {
@@ -160,4 +162,5 @@ class PortluxE2e : public ::testing::Test {
   LinePty line_;
   VtermSession term_;
   std::string received_;
+  const char* lastCorner_ = "╝";  // the hex area's, as the last Start draws it
 };

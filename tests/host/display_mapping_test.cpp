@@ -129,4 +129,20 @@ TEST(DisplayMapping, EnlargeRequestWrapsToTheTerminal) {
   for (const std::string& line : EnlargeRequest(8, 3, 8)) EXPECT_LE(line.size(), 8u);
 }
 
+TEST(DisplayMapping, LineDrawingForTerminalsNotInUtf8) {
+  struct {
+    uint8_t code;
+    char acs;
+  } const cases[] = {
+      // The main screen's double frame, its title tees and a single frame.
+      {0xC9, 'l'}, {0xBB, 'k'}, {0xC8, 'm'}, {0xBC, 'j'}, {0xCD, 'q'}, {0xBA, 'x'},
+      {0xB5, 'u'}, {0xC6, 't'}, {0xDA, 'l'}, {0xC4, 'q'}, {0xB3, 'x'}, {0xC5, 'n'},
+      {0xCE, 'n'}, {0xCB, 'w'}, {0xCA, 'v'}, {0xB1, 'a'}, {0xDB, '0'}, {0xF8, 'f'},
+      {0x1A, '+'},
+      // No piece of the set: the ASCII stand-in is used.
+      {0x00, 0}, {0x41, 0}, {0x82, 0}, {0xDC, 0}, {0xFE, 0}, {0x01, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LineDrawingOf(c.code), c.acs) << int{c.code};
+}
+
 }  // namespace

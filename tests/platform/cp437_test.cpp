@@ -30,4 +30,24 @@ TEST(Cp437, CharactersWithoutACode) {
   EXPECT_EQ(UnicodeToCp437(U'β'), 0xE1);  // look-alike accepted for sharp s
 }
 
+TEST(Cp437, AsciiStandIns) {
+  struct {
+    uint8_t code;
+    char ascii;
+  } const cases[] = {
+      {0x00, ' '}, {0x01, 'o'}, {0x18, '^'}, {0x41, 'A'}, {0x7E, '~'}, {0x7F, '^'},
+      {0x80, 'C'}, {0x82, 'e'}, {0x9A, 'U'}, {0x9C, 'L'}, {0xB0, '#'}, {0xB3, '|'},
+      {0xBA, '|'}, {0xBB, '+'}, {0xC4, '-'}, {0xC9, '+'}, {0xCD, '='}, {0xD9, '+'},
+      {0xDA, '+'}, {0xDB, '#'}, {0xDF, '#'}, {0xE1, 'B'}, {0xF1, '+'}, {0xF8, 'o'},
+      {0xFE, '#'}, {0xFF, ' '},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Cp437ToAscii(c.code), c.ascii) << int{c.code};
+  // Every code has one, and it is printable: nothing else reaches a
+  // terminal that is not in UTF-8.
+  for (int code = 0; code < 256; ++code) {
+    const char ascii = Cp437ToAscii(static_cast<uint8_t>(code));
+    EXPECT_TRUE(ascii >= 0x20 && ascii < 0x7F) << code;
+  }
+}
+
 }  // namespace
