@@ -2,10 +2,11 @@
 # Installs the Debian packages that building and testing Portlux need, when
 # they are missing. As root it runs apt-get; otherwise it names them.
 set -euo pipefail
+# ser2net: the serial server the rfc2217: line is tested against.
 # groff-base, man-db: the manual page's check; dpkg-dev: dpkg-shlibdeps,
 # which finds the Debian package's dependencies.
 packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libvterm-dev clang libclang-rt-14-dev
+          libbenchmark-dev libvterm-dev clang libclang-rt-14-dev ser2net
           groff-base man-db dpkg-dev)
 if [ "${1:-}" = "--bench" ]; then packages+=(socat tmux python3 picocom tio); fi
 missing=()
