@@ -75,6 +75,7 @@ size_t TelnetComPort::Receive(uint8_t* bytes, size_t count) {
       const void* iac = std::memchr(bytes + r, kIac, count - r);
       const size_t end = iac ? static_cast<size_t>(static_cast<const uint8_t*>(iac) - bytes) : count;
       if (w != r) std::memmove(bytes + w, bytes + r, end - r);
+      if (end != r) afterCr_ = false;
       w += end - r;
       r = end;
       if (iac) {
