@@ -250,12 +250,14 @@ void TerminalScreen::DrawRequest() {
 }
 
 void TerminalScreen::DrawStatus(const std::string& status) {
-  // The last column stays blank. Writing a row's last cell is where
-  // terminals differ: libvterm (neovim's and Emacs' terminals, the tests')
-  // wraps early after a repeated character (rep, which ncurses uses outside
-  // UTF-8) that ends next to it, and the whole screen scrolls a line.
+  // Outside UTF-8 the last column stays blank: ncurses then writes runs of
+  // one character with the repeat sequence (rep), after which libvterm
+  // (neovim's and Emacs' terminals, the tests') wraps one column early when
+  // the run ends next to the last; writing that last cell scrolled the
+  // whole screen a line.
+  const int width = utf8_ ? COLS : COLS - 1;
   wattrset(stdscr, A_REVERSE);
-  mvwaddstr(stdscr, kStatusRow, 0, FitToColumns(status, COLS - 1, utf8_).c_str());
+  mvwaddstr(stdscr, kStatusRow, 0, FitToColumns(status, width, utf8_).c_str());
   wattrset(stdscr, A_NORMAL);
   wclrtoeol(stdscr);
   status_ = status;
