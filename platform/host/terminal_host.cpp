@@ -49,6 +49,7 @@ class TerminalHost final : public Host {
  private:
   std::string StatusText() const;
   void AfterWake();
+  bool FollowJobControl();
   void TerminalGone();
 
   TerminalScreen screen_;
@@ -83,8 +84,14 @@ bool Hangup(short revents) { return (revents & (POLLHUP | POLLERR | POLLNVAL)) &
 
 bool TerminalHost::Start() {
   ChooseLocale();
-  haveOriginal_ = tcgetattr(STDIN_FILENO, &original_) == 0;
   InstallHostSignals();
+  // Started in the background (portlux &): nothing is taken, the terminal
+  // and the lines, until the shell brings the program forward.
+  if (!WaitForForeground()) {
+    std::fputs("portlux: started in the background, with no shell to bring it forward\n", stderr);
+    return false;
+  }
+  haveOriginal_ = tcgetattr(STDIN_FILENO, &original_) == 0;
   const HostSettings& settings = CurrentHostSettings();
   for (int i = 0; i < 2; ++i) {
     const auto& mapping = settings.lineMapping[i];
@@ -142,6 +149,7 @@ void TerminalHost::Sleep(uint64_t deadline, bool wakeOnInput, unsigned lineInter
   // The wake-up signals are blocked everywhere but here: one that came
   // since the last look ends this wait at once.
   ppoll(fds_.data(), fds_.size(), wait == UINT64_MAX ? nullptr : &timeout, WaitSignalMask());
+  FollowJobControl();
   if (firstLineFd == 1 && Hangup(fds_[0].revents)) TerminalGone();
   AfterWake();
 }
@@ -159,7 +167,9 @@ size_t TerminalHost::ReadInput(uint8_t* buffer, size_t capacity) {
   // program is too busy to sleep.
   pollfd fd{STDIN_FILENO, POLLIN, 0};
   const timespec zero{0, 0};
-  if (ppoll(&fd, 1, &zero, WaitSignalMask()) <= 0) return 0;
+  const int ready = ppoll(&fd, 1, &zero, WaitSignalMask());
+  // After a stop what the poll saw is old: the shell may have read it.
+  if (FollowJobControl() || ready <= 0) return 0;
   if (Hangup(fd.revents)) {
     TerminalGone();
     return 0;
@@ -169,6 +179,28 @@ size_t TerminalHost::ReadInput(uint8_t* buffer, size_t capacity) {
   if (n > 0) return static_cast<size_t>(n);
   if (n == 0 || (errno != EAGAIN && errno != EINTR)) TerminalGone();
   return 0;
+}
+
+// After a wait in which signals could come. A stop request (SIGTSTP) gives
+// the terminal back and stops; a continue, after that or after a SIGSTOP
+// that came without warning (meanwhile the shell may have put the terminal
+// in its own modes), takes it again, raw, and redraws all of it. The
+// terminal is touched only in the foreground: continued in the background
+// the program stops again until it is brought forward. True when it did
+// any of this.
+bool TerminalHost::FollowJobControl() {
+  const bool stop = TakeStopRequest();
+  if (!stop && !TakeContinued()) return false;
+  WaitForForeground();
+  screen_.Suspend();
+  if (haveOriginal_) tcsetattr(STDIN_FILENO, TCSADRAIN, &original_);
+  if (stop) {
+    StopUntilContinued();
+    WaitForForeground();
+  }
+  screen_.Resume();
+  Present();
+  return true;
 }
 
 // The terminal went away (its window closed): nothing can be typed any

@@ -136,6 +136,13 @@ void TerminalScreen::SetUpColours() {
 
 void TerminalScreen::Close() {
   if (!screen_) return;
+  Suspend();
+  delscreen(screen_);
+  screen_ = nullptr;
+}
+
+void TerminalScreen::Suspend() {
+  if (!screen_ || suspended_) return;
   if (shapeChanged_) {
     if (!resetShape_.empty()) putp(resetShape_.c_str());
     else if (!setShape_.empty()) putp(tiparm(setShape_.c_str(), 0));
@@ -143,8 +150,18 @@ void TerminalScreen::Close() {
   }
   curs_set(1);
   endwin();
-  delscreen(screen_);
-  screen_ = nullptr;
+  suspended_ = true;
+}
+
+void TerminalScreen::Resume() {
+  if (!screen_ || !suspended_) return;
+  suspended_ = false;
+  // The next doupdate takes the terminal's screen again (smcup); the modes
+  // are set here so that keys are raw before anything is drawn.
+  reset_prog_mode();
+  ApplyResize();
+  cursorVisible_ = -1;
+  shapeSent_ = CursorShape::kHidden;
 }
 
 bool TerminalScreen::TooSmall() const { return LINES < kScreenRows || COLS < kScreenColumns; }

@@ -22,6 +22,11 @@ class TerminalScreen {
   bool Open(std::string& error);
   // Gives the terminal back as it was; nothing when not open.
   void Close();
+  // For a stop: the terminal given back as Close gives it, the screen kept.
+  void Suspend();
+  // After a continue: raw mode again, whatever the shell left, and all of
+  // the screen drawn again at the next Present (at the terminal's size now).
+  void Resume();
   bool IsOpen() const { return screen_ != nullptr; }
 
   // Draws 80 x 25 cells (character, attribute) and the cursor, and the host
@@ -50,6 +55,7 @@ class TerminalScreen {
 
   SCREEN* screen_ = nullptr;
   bool utf8_ = true;  // the locale's text is UTF-8: glyphs as Unicode
+  bool suspended_ = false;
   ColourDepth colours_ = ColourDepth::kMono;  // what the terminal can show
   uint16_t drawn_[kScreenColumns * kScreenRows] = {};
   bool drawnValid_ = false;

@@ -9,14 +9,25 @@
 
 namespace {
 
-constexpr int kWakeSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH};
-constexpr int kIgnoredSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Ending the process without a core by default: a Ctrl-Break here. The
+// real-time signals (SIGRTMIN..SIGRTMAX) join them; their numbers are known
+// only at run time.
+constexpr int kBreakSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGUSR1, SIGUSR2,  SIGALRM,
+                                 SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR, SIGSTKFLT};
+// Ending it with a core by default: restored, then re-raised.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL, SIGABRT,
+                                 SIGQUIT, SIGTRAP, SIGSYS, SIGXCPU};
+constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
+// Besides the break signals, these wake the host's waits.
+constexpr int kOtherWakeSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
 
 volatile sig_atomic_t resizeRequested = 0;
+volatile sig_atomic_t stopRequested = 0;
+volatile sig_atomic_t continued = 0;
 volatile sig_atomic_t crashing = 0;
 
 sigset_t originalMask;
+sigset_t wakeSignals;
 sigset_t waitMask;
 
 // Everything the crash handler uses is set up in advance: it only reads.
@@ -30,8 +41,16 @@ struct CrashCleanup {
 CrashCleanup cleanup;
 volatile sig_atomic_t cleanupArmed = 0;
 
+template <class Each>
+void ForEachBreakSignal(Each each) {
+  for (int sig : kBreakSignals) each(sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) each(sig);
+}
+
 void OnBreak(int) { NoteBreakFromSignal(); }
 void OnResize(int) { resizeRequested = 1; }
+void OnStop(int) { stopRequested = 1; }
+void OnContinue(int) { continued = 1; }
 
 void WriteAll(int fd, const char* bytes, size_t length) {
   while (length > 0) {
@@ -43,15 +62,19 @@ void WriteAll(int fd, const char* bytes, size_t length) {
 }
 
 // Signal-safe calls only. SA_RESETHAND has already put the default action
-// back, and SA_NODEFER lets the re-raised signal through at once.
+// back, and SA_NODEFER lets the re-raised signal through at once. The
+// terminal is put back only while it is this process's: in the background
+// the shell has it.
 void OnCrash(int sig) {
   if (!crashing) {
     crashing = 1;
     if (cleanupArmed) {
       for (LineBackend* line : cleanup.lines)
         if (line) line->EmergencyRelease();
-      if (cleanup.haveTerminal) tcsetattr(STDIN_FILENO, TCSANOW, &cleanup.terminal);
-      WriteAll(STDOUT_FILENO, cleanup.reset, cleanup.resetLength);
+      if (tcgetpgrp(STDIN_FILENO) == getpgrp()) {
+        if (cleanup.haveTerminal) tcsetattr(STDIN_FILENO, TCSANOW, &cleanup.terminal);
+        WriteAll(STDOUT_FILENO, cleanup.reset, cleanup.resetLength);
+      }
     }
   }
   signal(sig, SIG_DFL);
@@ -67,26 +90,57 @@ void Handle(int sig, void (*handler)(int), int flags) {
   std::memset(&action, 0, sizeof action);
   action.sa_handler = handler;
   action.sa_flags = flags;
-  sigemptyset(&action.sa_mask);
   // A wake-up handler must not be interrupted by another one mid-way.
-  for (int wake : kWakeSignals) sigaddset(&action.sa_mask, wake);
+  action.sa_mask = wakeSignals;
   sigaction(sig, &action, nullptr);
+}
+
+void BlockOnly(int sig, int how) {
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  sigprocmask(how, &only, nullptr);
+}
+
+bool ContinuePending() {
+  sigset_t pending;
+  sigemptyset(&pending);
+  sigpending(&pending);
+  return continued || sigismember(&pending, SIGCONT) == 1;
+}
+
+// A SIGCONT that came while blocked is taken without its handler: the
+// caller knows it went on.
+void DiscardContinue() {
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, SIGCONT);
+  const timespec zero{0, 0};
+  while (sigtimedwait(&only, nullptr, &zero) == SIGCONT) {
+  }
+  continued = 0;
 }
 
 }  // namespace
 
 void InstallHostSignals() {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) Handle(sig, OnBreak, 0);
+  sigemptyset(&wakeSignals);
+  ForEachBreakSignal([](int sig) { sigaddset(&wakeSignals, sig); });
+  for (int sig : kOtherWakeSignals) sigaddset(&wakeSignals, sig);
+
+  ForEachBreakSignal([](int sig) { Handle(sig, OnBreak, 0); });
   Handle(SIGWINCH, OnResize, 0);
+  Handle(SIGTSTP, OnStop, 0);
+  Handle(SIGCONT, OnContinue, 0);
   for (int sig : kIgnoredSignals) Handle(sig, SIG_IGN, 0);
   for (int sig : kCrashSignals) Handle(sig, OnCrash, SA_RESETHAND | SA_NODEFER);
+  // Stops by the terminal's job control act as the kernel makes them.
+  for (int sig : {SIGTTIN, SIGTTOU}) signal(sig, SIG_DFL);
 
-  sigset_t wake;
-  sigemptyset(&wake);
-  for (int sig : kWakeSignals) sigaddset(&wake, sig);
-  sigprocmask(SIG_BLOCK, &wake, &originalMask);
+  sigprocmask(SIG_BLOCK, &wakeSignals, &originalMask);
   waitMask = originalMask;
-  for (int sig : kWakeSignals) sigdelset(&waitMask, sig);
+  ForEachBreakSignal([](int sig) { sigdelset(&waitMask, sig); });
+  for (int sig : kOtherWakeSignals) sigdelset(&waitMask, sig);
 }
 
 const sigset_t* WaitSignalMask() { return &waitMask; }
@@ -97,6 +151,44 @@ bool TakeResizeRequest() {
   if (!resizeRequested) return false;
   resizeRequested = 0;
   return true;
+}
+
+bool TakeStopRequest() {
+  if (!stopRequested) return false;
+  stopRequested = 0;
+  return true;
+}
+
+bool TakeContinued() {
+  if (!continued) return false;
+  continued = 0;
+  return true;
+}
+
+void StopUntilContinued() {
+  // SIGTSTP's own default action stops the process group as the shell
+  // expects; in an orphaned group the kernel ignores it and this returns
+  // at once.
+  signal(SIGTSTP, SIG_DFL);
+  BlockOnly(SIGTSTP, SIG_UNBLOCK);
+  raise(SIGTSTP);
+  BlockOnly(SIGTSTP, SIG_BLOCK);
+  Handle(SIGTSTP, OnStop, 0);
+  stopRequested = 0;
+  DiscardContinue();
+}
+
+bool WaitForForeground() {
+  for (;;) {
+    const pid_t foreground = tcgetpgrp(STDIN_FILENO);
+    if (foreground < 0 || foreground == getpgrp()) return true;
+    // As a read from the terminal would: the process group stops until the
+    // shell continues it, in the foreground or not (then once more).
+    DiscardContinue();
+    kill(0, SIGTTIN);
+    if (!ContinuePending()) return false;  // never stopped: an orphaned group
+    DiscardContinue();
+  }
 }
 
 void SetCrashCleanup(LineBackend* com1, LineBackend* com2, const termios* terminal,
@@ -115,7 +207,8 @@ void SetCrashCleanup(LineBackend* com1, LineBackend* com2, const termios* termin
 void ClearCrashCleanup() { cleanupArmed = 0; }
 
 void ResetSignalsForChild() {
-  for (int sig : kWakeSignals) signal(sig, SIG_DFL);
+  ForEachBreakSignal([](int sig) { signal(sig, SIG_DFL); });
+  for (int sig : kOtherWakeSignals) signal(sig, SIG_DFL);
   for (int sig : kIgnoredSignals) signal(sig, SIG_DFL);
   for (int sig : kCrashSignals) signal(sig, SIG_DFL);
   sigprocmask(SIG_SETMASK, &originalMask, nullptr);
