@@ -255,6 +255,7 @@ Host* StartTerminalHost() {
   auto* host = new TerminalHost;
   if (!host->Start()) {
     host->Restore();
+    delete host;  // the lines' destructors remove what they made (a pty's link)
     return nullptr;
   }
   return host;

@@ -2,6 +2,8 @@
 // message that names the problem, the terminal left as it was; a locale
 // that is not UTF-8 gets the screen in ASCII and the terminal's own line
 // drawing.
+#include <sys/stat.h>
+
 #include "tests/e2e/portlux_fixture.h"
 
 namespace {
@@ -22,6 +24,8 @@ struct Refusal {
   const char* message;
 };
 
+void PrintTo(const Refusal& refusal, std::ostream* os) { *os << refusal.what; }
+
 class RefusalTest : public PortluxE2e, public testing::WithParamInterface<Refusal> {};
 
 TEST_P(RefusalTest, IsRefusedWithItsReasonAndTheTerminalUntouched) {
@@ -30,6 +34,8 @@ TEST_P(RefusalTest, IsRefusedWithItsReasonAndTheTerminalUntouched) {
   options.term = refusal.term;
   options.env = refusal.env;
   options.timing = refusal.timing;
+  const std::string link = dir_ + "/com2";
+  options.com2 = "pty:" + link;
   ASSERT_TRUE(Start(options));
   ExitStatus status;
   ASSERT_TRUE(term_.WaitForExit(&status));
@@ -37,6 +43,8 @@ TEST_P(RefusalTest, IsRefusedWithItsReasonAndTheTerminalUntouched) {
   EXPECT_NE(AllText(term_, options.rows).find(refusal.message), std::string::npos) << term_.Dump();
   ExpectTerminalRestored();
   EXPECT_TRUE(line_.Termios().c_lflag & ICANON) << "COM1 was taken";
+  struct stat st {};
+  EXPECT_NE(lstat(link.c_str(), &st), 0) << "COM2's pty link is left behind";
 }
 
 const Refusal kRefusals[] = {
