@@ -10,7 +10,7 @@ constexpr uint8_t kFieldWidth = 5;
 
 // The decimal text of `count`, a "-" in front when negative, padded with
 // spaces in front to the field width. Built from the right into the
-// caller's text: this runs for every received byte.
+// caller's text.
 void CountText(int16_t count, CountedText<6>& text) {
   uint8_t digits[6];
   uint8_t start = sizeof digits;
@@ -25,28 +25,61 @@ void CountText(int16_t count, CountedText<6>& text) {
   for (uint8_t i = 0; i < text.length; ++i) text.chars[i] = digits[start + i];
 }
 
+// A field's text as last shown, and its count. The In field is refreshed
+// for every received byte, nearly always with a count one more than the
+// last: its text is then the last one with the digits stepped from the
+// right, which costs a compare or two where a conversion costs a division
+// per digit.
+struct CountField {
+  uint8_t column;
+  bool known;  // text holds the text of count
+  int16_t count;
+  CountedText<6> text;
+  // Whether the sixth column holds a digit of a six-character count,
+  // which a shorter text must blank again.
+  bool wide;
+};
+
+CountField fields[2] = {{kInFieldColumn, false, 0, {}, false}, {kOutFieldColumn, false, 0, {}, false}};
+
+// One more: a positive count's digits count up, a negative count's
+// magnitude counts down. False when the text changes shape (a new digit, or
+// a leading zero to drop): then it is converted afresh.
+bool StepText(CountedText<6>& text, bool negative) {
+  const uint8_t wrapsFrom = negative ? '0' : '9';
+  const uint8_t wrapsTo = negative ? '9' : '0';
+  int i = text.length - 1;
+  while (i > 0 && text.chars[i] == wrapsFrom) text.chars[i--] = wrapsTo;
+  const uint8_t digit = text.chars[i];
+  if (digit < '0' || digit > '9' || digit == wrapsFrom) return false;
+  text.chars[i] = static_cast<uint8_t>(negative ? digit - 1 : digit + 1);
+  return !(negative && digit == '1' && text.chars[i - 1] == '-');
+}
+
+void UpdateText(CountField& field, int16_t count) {
+  const bool oneMore = field.known && count == field.count + 1;  // int: no wrap
+  if (!oneMore || !StepText(field.text, field.count < 0)) CountText(count, field.text);
+  field.count = count;
+  field.known = true;
+}
+
 // The cell right of a field, as the status line has it: a blank in the
 // status line's text colour.
 const CountedText<1> kStatusBlank = MakeText<1>(" ");
 
-// Whether the sixth column of each field (In, Out) holds a digit of a
-// six-character count, which a shorter text must blank again.
-bool wideShown[2] = {false, false};
-
-void ShowCount(int16_t count, uint8_t column, bool& wide) {
-  CountedText<6> text;
-  CountText(count, text);
-  WriteAt(column, kStatusRow, kStatusFieldAttr, text.bytes());
-  if (text.length > kFieldWidth) {
-    wide = true;
-  } else if (wide) {
-    WriteAt(static_cast<uint8_t>(column + kFieldWidth), kStatusRow, kTextAttr, kStatusBlank.bytes());
-    wide = false;
+void ShowCount(int16_t count, CountField& field) {
+  UpdateText(field, count);
+  WriteAt(field.column, kStatusRow, kStatusFieldAttr, field.text.bytes());
+  if (field.text.length > kFieldWidth) {
+    field.wide = true;
+  } else if (field.wide) {
+    WriteAt(static_cast<uint8_t>(field.column + kFieldWidth), kStatusRow, kTextAttr, kStatusBlank.bytes());
+    field.wide = false;
   }
 }
 
 }  // namespace
 
-void ShowInCount() { ShowCount(State.InCount, kInFieldColumn, wideShown[0]); }
+void ShowInCount() { ShowCount(State.InCount, fields[0]); }
 
-void ShowOutCount() { ShowCount(State.OutCount, kOutFieldColumn, wideShown[1]); }
+void ShowOutCount() { ShowCount(State.OutCount, fields[1]); }
