@@ -109,7 +109,8 @@ bool TerminalScreen::Open(std::string& error) {
 
   setShape_ = Capability("Ss");
   resetShape_ = Capability("Se");
-  reset_ = Capability("rmcup") + Capability("cnorm") + Capability("sgr0");
+  // rmacs: a crash while line drawing was on must not leave the shell in it.
+  reset_ = Capability("rmcup") + Capability("cnorm") + Capability("rmacs") + Capability("sgr0");
   if (!resetShape_.empty()) reset_ += resetShape_;
   else if (!setShape_.empty()) reset_ += tiparm(setShape_.c_str(), 0);
 
