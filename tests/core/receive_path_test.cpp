@@ -161,6 +161,33 @@ TEST_F(ReceivePathTest, InCountIsRightAlignedAndWraps) {
   EXPECT_EQ(ScreenText(70, 13, 4), "Out:") << "the wide text stops before the Out label";
 }
 
+// Counts one after another, as received bytes bring them, through every
+// value and the wrap: each text as its own conversion gives it.
+TEST_F(ReceivePathTest, CountTextFollowsEveryCountInTurn) {
+  struct Field {
+    const char* name;
+    int16_t* count;
+    void (*show)();
+    int column;
+  };
+  const Field fields[] = {
+      {"In", &State.InCount, ShowInCount, 64},
+      {"Out", &State.OutCount, ShowOutCount, 74},
+  };
+  for (const Field& f : fields) {
+    SCOPED_TRACE(f.name);
+    int16_t count = 32760;
+    for (int step = 0; step <= 65536; ++step, ++count) {
+      *f.count = count;
+      f.show();
+      std::string text = std::to_string(count);
+      if (text.size() < 5) text.insert(0, 5 - text.size(), ' ');
+      if (text.size() < 6) text += ' ';  // the sixth column blank again
+      ASSERT_EQ(ScreenText(f.column, 13, 6), text) << count;
+    }
+  }
+}
+
 // A shorter count after a six-character one must not leave the sixth
 // column's digit behind ("00" for 0, "123450" for 12345).
 TEST_F(ReceivePathTest, ShorterCountAfterWideOneRestoresTheSixthColumn) {
