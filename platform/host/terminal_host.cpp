@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/bios_video.h"
+#include "platform/host/host_exec.h"
 #include "platform/host/host_settings.h"
 #include "platform/host/line_factory.h"
 #include "platform/host/terminal_screen.h"
@@ -44,11 +45,18 @@ class TerminalHost final : public Host {
   void Present() override;
   void Tone(uint16_t hz) override;
   LineBackend& Line(int index) override { return *lines_[index & 1]; }
+  std::vector<std::string> Environment() override { return ProcessEnvironment(); }
+  std::string UserShell() override { return UsersShell(); }
+  int RunProgram(const ChildProgram& child) override;
   [[noreturn]] void Exit(int code, const char* report) override;
 
  private:
   std::string StatusText() const;
   void AfterWake();
+  // The terminal in the user's own modes, and taken again: raw, all of it
+  // drawn anew at its size now.
+  void GiveTerminalBack();
+  void TakeTerminalAgain();
   bool FollowJobControl();
   void TerminalGone();
 
@@ -192,15 +200,27 @@ bool TerminalHost::FollowJobControl() {
   const bool stop = TakeStopRequest();
   if (!stop && !TakeContinued()) return false;
   WaitForForeground();
-  screen_.Suspend();
-  if (haveOriginal_) tcsetattr(STDIN_FILENO, TCSADRAIN, &original_);
+  GiveTerminalBack();
   if (stop) {
     StopUntilContinued();
     WaitForForeground();
   }
+  TakeTerminalAgain();
+  return true;
+}
+
+void TerminalHost::GiveTerminalBack() {
+  screen_.Suspend();
+  if (haveOriginal_) tcsetattr(STDIN_FILENO, TCSADRAIN, &original_);
+}
+
+void TerminalHost::TakeTerminalAgain() {
   screen_.Resume();
   Present();
-  return true;
+}
+
+int TerminalHost::RunProgram(const ChildProgram& child) {
+  return RunChildOnTerminal(child, [this] { GiveTerminalBack(); }, [this] { TakeTerminalAgain(); });
 }
 
 // The terminal went away (its window closed): nothing can be typed any

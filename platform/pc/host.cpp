@@ -1,6 +1,5 @@
 #include "platform/pc/host.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -17,5 +16,3 @@ Host& CurrentHost() {
   }
   return *installed;
 }
-
-int Host::RunProgram(const ChildProgram&) { return ENOSYS; }

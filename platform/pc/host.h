@@ -51,14 +51,13 @@ class Host {
 
   // The process environment ("NAME=value" each) and the user's command
   // processor ("" when none is known).
-  virtual std::vector<std::string> Environment() { return {}; }
-  virtual std::string UserShell() { return ""; }
+  virtual std::vector<std::string> Environment() = 0;
+  virtual std::string UserShell() = 0;
   // Runs `child` with the terminal given to it in its normal mode, showing
   // its screenText, and waits for it to end; then takes the terminal back
   // and draws it afresh at its current size. 0 when the child was started;
-  // otherwise the errno that kept it from starting (ENOSYS: this host
-  // cannot run programs).
-  virtual int RunProgram(const ChildProgram& child);
+  // otherwise the errno that kept it from starting.
+  virtual int RunProgram(const ChildProgram& child) = 0;
 
   // Exit path: lines released, terminal restored, `report` (may be empty)
   // and each line's problem written to standard error. Then the process ends

@@ -1,0 +1,171 @@
+// The DOS shell through the real terminal: Alt-X hands the terminal to the
+// program COMSPEC names, in its normal mode and with the line released, and
+// takes it back to the same main screen with the line held again; Ctrl-C
+// there is the child's; a resize meanwhile is seen on return; a program
+// that cannot be started leaves the screen as it was, with the message.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/portlux_fixture.h"
+
+namespace {
+
+constexpr const char* kShellLine = "Enter 'EXIT' to return to Portlux...";
+
+class DosShellE2e : public PortluxE2e {
+ protected:
+  // Portlux as the fixture starts it, with COMSPEC set to `comspec`.
+  testing::AssertionResult StartWithComspec(const std::string& comspec, int cols = 80, int rows = 26) {
+    const std::vector<std::string> env = {
+        "TERM=xterm-256color",       "LANG=C.UTF-8", "PATH=/usr/bin:/bin", "HOME=" + dir_,
+        "PORTLUX_COM1=" + line_.SlavePath(), "PORTLUX_COM2=none", "PORTLUX_LINE_TIMING=off",
+        "COMSPEC=" + comspec,        "PS1=$ "};
+    testing::AssertionResult started = term_.Start(PORTLUX_BINARY, env, dir_, cols, rows);
+    if (!started) return started;
+    return PassStartupDialog();
+  }
+  // A shell script in the test's folder, named in small letters.
+  std::string Script(const std::string& name, const std::string& body) {
+    const std::string path = dir_ + "/" + name;
+    std::ofstream(path) << "#!/bin/sh\n" << body;
+    chmod(path.c_str(), 0755);
+    return path;
+  }
+  std::vector<std::string> MainScreen() const {
+    std::vector<std::string> rows;
+    for (int row = 1; row <= 25; ++row) rows.push_back(term_.ScreenText(row));
+    return rows;
+  }
+  testing::AssertionResult ScreenIs(const std::vector<std::string>& rows) {
+    return term_.WaitFor([&] { return MainScreen() == rows; }, "the main screen as before Alt-X");
+  }
+  // The host status row says COM1 is held with DTR raised.
+  testing::AssertionResult DtrShown() {
+    return term_.WaitFor(
+        [&] {
+          const std::string status = term_.ScreenText(26);
+          return status.find("DTR") != std::string::npos && status.find("connected") != std::string::npos;
+        },
+        "COM1 connected with DTR on the status row");
+  }
+  bool LineReleased() const { return line_.ExclusiveFlag() == 0 && line_.CanLock(); }
+};
+
+// A process whose command line is `argv` (words NUL-separated) runs in its
+// terminal's foreground process group.
+bool RunsInTheForeground(const std::string& argv) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream cmdline(entry.path() / "cmdline");
+    std::string args((std::istreambuf_iterator<char>(cmdline)), {});
+    if (args != argv) continue;
+    std::ifstream statFile(entry.path() / "stat");
+    std::string stat((std::istreambuf_iterator<char>(statFile)), {});
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string state;
+    long ppid = 0, pgrp = 0, session = 0, tty = 0, tpgid = 0;
+    fields >> state >> ppid >> pgrp >> session >> tty >> tpgid;
+    if (pgrp == tpgid) return true;
+  }
+  return false;
+}
+
+TEST_F(DosShellE2e, TheChildHasTheTerminalAndTheLineIsReleasedUntilItEnds) {
+  // The child leaves a marker, says so after the screen's line and waits
+  // for a line typed on the terminal.
+  const std::string script =
+      Script("shell.sh", "echo ran > marker.txt\nprintf 'child ready'\nread answer\necho \"$answer\" > answer.txt\n");
+  ASSERT_TRUE(StartWithComspec(script));
+  ASSERT_TRUE(WaitForLineOpen());
+  line_.Write("rx");
+  ASSERT_TRUE(WaitForCount(kInColumn, "    2"));
+  ASSERT_TRUE(DtrShown());
+  const std::vector<std::string> before = MainScreen();
+
+  term_.Type("\x1bx");  // Alt-X
+  ASSERT_TRUE(term_.WaitForText(1, 1, std::string(kShellLine) + "child ready"));
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/marker.txt"));
+  EXPECT_FALSE(term_.AltScreen()) << "the child writes on the normal screen";
+  const termios mode = term_.CurrentTermios();
+  EXPECT_TRUE(mode.c_lflag & ICANON) << "the child's terminal is in its normal mode";
+  EXPECT_TRUE(mode.c_lflag & ECHO);
+  EXPECT_TRUE(mode.c_lflag & ISIG);
+  // The port is closed: DTR dropped and the tty given back to others
+  // (a pty has no modem lines to read DTR from).
+  EXPECT_TRUE(LineReleased()) << "COM1 still held while the child runs";
+  ExpectLineReleased();
+
+  term_.Type("yes\r");
+  ASSERT_TRUE(ScreenIs(before));
+  EXPECT_TRUE(term_.AltScreen());
+  ASSERT_TRUE(WaitForLineOpen());
+  EXPECT_EQ(line_.ExclusiveFlag(), 1) << "COM1 held again";
+  EXPECT_TRUE(DtrShown());
+  std::ifstream answer(dir_ + "/answer.txt");
+  std::string typed;
+  std::getline(answer, typed);
+  EXPECT_EQ(typed, "yes");
+  // The program goes on: a typed key reaches the line.
+  term_.Type("k");
+  EXPECT_TRUE(WaitForLineBytes("k"));
+}
+
+TEST_F(DosShellE2e, CtrlCEndsTheChildsCommandNotPortlux) {
+  ASSERT_TRUE(StartWithComspec("/bin/sh"));
+  ASSERT_TRUE(WaitForLineOpen());
+  const std::vector<std::string> before = MainScreen();
+  term_.Type("\x1bx");
+  ASSERT_TRUE(term_.WaitForText(1, 1, std::string(kShellLine) + "$ "));  // the shell's prompt
+  term_.Type("sleep 987\r");
+  using namespace std::string_literals;
+  ASSERT_TRUE(term_.WaitFor([&] { return RunsInTheForeground("sleep\0" "987\0"s); },
+                            "the shell's sleep in the foreground"));
+  term_.Type("\x03");
+  // The shell takes the next command at once: the sleep has ended.
+  term_.Type("echo back-$((20+22))\r");
+  ASSERT_TRUE(term_.WaitFor([&] { return term_.ScreenContains("back-42"); }, "the shell after Ctrl-C",
+                            std::chrono::milliseconds(10000)));
+  term_.Type("exit\r");
+  ASSERT_TRUE(ScreenIs(before));
+  term_.Type("k");
+  EXPECT_TRUE(WaitForLineBytes("k")) << "Portlux still running";
+}
+
+TEST_F(DosShellE2e, AResizeWhileTheChildRunsIsSeenOnReturn) {
+  ASSERT_TRUE(StartWithComspec("/bin/sh"));
+  ASSERT_TRUE(WaitForLineOpen());
+  const std::vector<std::string> before = MainScreen();
+  term_.Type("\x1bx");
+  ASSERT_TRUE(term_.WaitForText(1, 1, std::string(kShellLine) + "$ "));
+  term_.Resize(60, 20);
+  term_.Type("exit\r");
+  ASSERT_TRUE(term_.WaitFor([&] { return term_.ScreenContains("80") && term_.ScreenContains("25"); },
+                            "a request to enlarge to 80 x 25"));
+  term_.Resize(80, 26);
+  EXPECT_TRUE(ScreenIs(before));
+}
+
+TEST_F(DosShellE2e, AProgramThatCannotStartLeavesTheScreenWithTheMessage) {
+  ASSERT_TRUE(StartWithComspec(dir_ + "/nofolder/sh"));
+  ASSERT_TRUE(WaitForLineOpen());
+  const std::vector<std::string> before = MainScreen();
+  term_.Type("\x1bx");
+  ASSERT_TRUE(term_.WaitForText(13, 27, " MSDOS result code: 3"));
+  EXPECT_TRUE(term_.WaitForText(11, 26, "╔"));
+  EXPECT_TRUE(term_.WaitForText(15, 53, "╝"));
+  EXPECT_TRUE(term_.AltScreen()) << "the terminal left the program's screen";
+  for (int row : {1, 10, 16, 25}) EXPECT_EQ(term_.ScreenText(row), before[static_cast<size_t>(row - 1)]) << row;
+  ASSERT_TRUE(ScreenIs(before));  // after the three seconds
+  EXPECT_TRUE(DtrShown());
+  term_.Type("k");
+  EXPECT_TRUE(WaitForLineBytes("k"));
+}
+
+}  // namespace
