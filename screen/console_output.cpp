@@ -16,10 +16,11 @@ namespace {
 
 // The bell is a tone start and stop with no wait between: on the terminal
 // a tone start rings the terminal bell, and a flood of received BEL bytes
-// must not stall the receive path.
+// must not stall the receive path. Kept out of line: inlined, its host call
+// makes every glyph save and restore registers.
 constexpr uint16_t kBellHz = 800;
 
-void RingBell() {
+[[gnu::noinline]] void RingBell() {
   SpeakerTone(kBellHz);
   SpeakerOff();
 }
