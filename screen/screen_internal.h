@@ -3,6 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/display_status.h"
+#include "platform/port_io.h"
+
 // Puts the hardware cursor on the console cursor (absolute, 0-based).
 void SyncHardwareCursor();
 // One byte of console output, controls acting, without the Ctrl-Break test.
@@ -17,5 +20,13 @@ void BlankCells(int column, int row, int width, int rows, uint8_t attribute);
 // end and stops the program. Returns when no break is pending.
 void CheckConsoleBreak();
 // Colour adapter: waits for the start of the next horizontal retrace on the
-// display status port (while bit 0 is 1, then while it is 0).
-void WaitForRetrace();
+// display status port (while bit 0 is 1, then while it is 0): video memory
+// is touched only then, so the adapter shows no snow. Inline: it runs for
+// every cell that WriteAt stores, and for every byte that SaveCells and
+// RestoreCells move.
+inline void WaitForRetrace() {
+  while (PortIn(kDisplayStatusPort) & 0x01) {
+  }  // a retrace is in progress: let it end
+  while (!(PortIn(kDisplayStatusPort) & 0x01)) {
+  }  // until the next one begins
+}
