@@ -102,7 +102,7 @@ void TransmitFile() {
   FieldText name;
   if (!AskFileName(name)) return;
   char path[kNameWidth + 1] = {};
-  for (int i = 0; i < name.length; ++i) path[i] = static_cast<char>(name.chars[i]);
+  for (int i = 0; i < name.length && i < kNameWidth; ++i) path[i] = static_cast<char>(name.chars[i]);
   TextFile file;
   FileOpenRead(file, path);
   SendFile(file);

@@ -25,13 +25,14 @@ class TransmitTest : public LineFunctionTest {
 };
 
 TEST_F(TransmitTest, NameWindowAsksInItsFieldOverTheTrafficDisplay) {
-  EXPECT_FALSE(Run(TransmitFile, "notes"));  // left waiting in the field
+  EXPECT_FALSE(Run(TransmitFile, "no tes*"));  // left waiting in the field
   EXPECT_EQ(ScreenRun(1, 11, 1), "\xC9");
   EXPECT_EQ(ScreenRun(80, 14, 1), "\xBC");
   EXPECT_EQ(ScreenRun(34, 11, 15), " Transmit File ");
   EXPECT_EQ(ScreenRun(2, 12, 33), " File to transmit (ESC to exit): ");
   EXPECT_EQ(ScreenAttr(2, 12), kTextAttr);
-  // Typed in small letters, shown in capitals in the 44-column field.
+  // Typed in small letters, shown in capitals in the 44-column field; a
+  // space and a character that is no file name's are refused.
   EXPECT_EQ(ScreenRun(35, 12, 44), "NOTES" + std::string(39, ' '));
   for (int column = 35; column <= 78; ++column) EXPECT_EQ(ScreenAttr(column, 12), kFieldAttr) << column;
   EXPECT_NE(ScreenAttr(79, 12), kFieldAttr);
