@@ -4,6 +4,7 @@
 #include "platform/host/host_settings.h"
 #include "platform/host/terminal_host.h"
 #include "platform/pc/machine.h"
+#include "platform/pc/scheduler.h"
 #include "platform/pc/uart8250.h"
 
 int main(int argc, char** argv) {
@@ -22,8 +23,10 @@ int main(int argc, char** argv) {
   // 3. A fresh virtual PC on that host: monochrome when asked for.
   MachineReset(*host, command.settings.mono);
 
-  // 4. Line timing on lines without a wire, unless lifted for fast links.
+  // 4. Line timing on lines without a wire, unless lifted for fast links;
+  //    the command prefix of the keys, when one is set.
   UartSetLineTiming(command.settings.lineTiming);
+  SetCommandPrefix(command.settings.commandPrefix);
 
   // 5. The program itself; it ends through ExitProgram, which releases the
   //    lines and gives the terminal back.

@@ -29,6 +29,8 @@
 #include "platform/host/terminal_screen.h"
 #include "platform/host/terminal_signals.h"
 #include "platform/keyboard.h"
+#include "platform/pc/command_prefix.h"
+#include "platform/pc/scheduler.h"
 #include "platform/video_memory.h"
 
 namespace {
@@ -245,8 +247,12 @@ void TerminalHost::Tone(uint16_t hz) {
   toneHz_ = hz;
 }
 
+// The command prefix first, when there is one: its wait for a key must show
+// however long the lines' texts are.
 std::string TerminalHost::StatusText() const {
-  return lines_[0]->Status() + "  |  " + lines_[1]->Status();
+  const std::string lines = lines_[0]->Status() + "  |  " + lines_[1]->Status();
+  const std::string prefix = CommandPrefixStatus(CurrentCommandPrefix());
+  return prefix.empty() ? lines : prefix + "  |  " + lines;
 }
 
 void TerminalHost::Exit(int code, const char* report) {

@@ -15,11 +15,14 @@
 //   far as the decoded keys are sure to fit in the key queue. While it is
 //   full the terminal is neither read nor waited on, and the kernel holds
 //   the rest of a paste until the program has taken what is queued.
+// - Decoded keys pass the command prefix (command_prefix.h) on their way to
+//   the queue; its two-second wait is one more timer.
 #include <algorithm>
 #include <cstring>
 
 #include "platform/bios_video.h"
 #include "platform/clock.h"
+#include "platform/pc/command_prefix.h"
 #include "platform/pc/host.h"
 #include "platform/interrupts.h"
 #include "platform/pc/key_decoder.h"
@@ -51,6 +54,7 @@ struct KeyQueue {
 
 struct Scheduler {
   KeyDecoder decoder;
+  CommandPrefix prefix;
   KeyQueue keys;
   uint32_t activity;     // bumped by NoteActivity
   uint32_t seenActivity;  // activity + screen writes at the last keyboard test
@@ -91,18 +95,32 @@ void QueueKeyBytes(const uint8_t* bytes, size_t n) {
 
 bool KeysQueued() { return S.keys.head != S.keys.tail; }
 
+// Decoded keys through the command prefix into the queue. The room that
+// TerminalBytesThatFit counts on still holds: the decoder gives at most one
+// key per terminal byte and one for a sequence that times out, two bytes
+// each at most, and the prefix too gives at most two bytes for a key (a
+// letter after it becomes its Alt key) and none for itself.
+constexpr size_t kTerminalReadBytes = 128;  // the most that fits in an empty queue
+constexpr size_t kDecodedKeyBytes = 2 * kTerminalReadBytes + 2;  // KeyDecoderFeed's most
+
+void QueueDecodedKeys(const uint8_t* keys, size_t n, uint64_t now) {
+  uint8_t out[kDecodedKeyBytes + 1];
+  QueueKeyBytes(out, CommandPrefixFeed(S.prefix, keys, n, now, out));
+}
+
 void ReadTerminal(Host& host, uint64_t now) {
-  uint8_t in[128];  // the most that fits in an empty queue
-  uint8_t out[2 * sizeof in + 2];
+  uint8_t in[kTerminalReadBytes];
+  uint8_t keys[kDecodedKeyBytes];
   for (;;) {
     const size_t want = std::min(sizeof in, TerminalBytesThatFit());
     if (want == 0) break;
     const size_t n = host.ReadInput(in, want);
     if (n == 0) break;
-    QueueKeyBytes(out, KeyDecoderFeed(S.decoder, in, n, now, out));
+    QueueDecodedKeys(keys, KeyDecoderFeed(S.decoder, in, n, now, keys), now);
     if (n < want) break;
   }
-  QueueKeyBytes(out, KeyDecoderTick(S.decoder, now, out));
+  QueueDecodedKeys(keys, KeyDecoderTick(S.decoder, now, keys), now);
+  CommandPrefixTick(S.prefix, now);
 }
 
 bool ScreenChanged() {
@@ -127,6 +145,7 @@ uint64_t Earliest(uint64_t a, uint64_t b) { return a < b ? a : b; }
 
 uint64_t NextTimer() {
   uint64_t t = Earliest(KeyDecoderDeadline(S.decoder), UartsNextEventMicros());
+  t = Earliest(t, CommandPrefixDeadline(S.prefix));
   return Earliest(t, FilesFlushDeadline());
 }
 
@@ -237,5 +256,10 @@ void WaitMillis(uint32_t ms) {
 void ResetScheduler() {
   S = Scheduler{};
   KeyDecoderReset(S.decoder);
+  CommandPrefixReset(S.prefix, 0);
   breakNoted = 0;
 }
+
+void SetCommandPrefix(char letter) { CommandPrefixReset(S.prefix, letter); }
+
+const CommandPrefix& CurrentCommandPrefix() { return S.prefix; }

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+struct CommandPrefix;
+
 // Reads the terminal and the lines and moves bytes into and out of the
 // devices, without blocking. `pollPoint` as in UartsService.
 void ServeHost(bool pollPoint);
@@ -15,3 +17,8 @@ void SleepUntilEvent(uint64_t deadline);
 // written, a key taken, a screen cell written): the next keyboard test must
 // not treat the program as idle.
 void NoteActivity();
+// The command prefix that the keys read from the terminal pass
+// (command_prefix.h): Ctrl and `letter`, or none for 0. None after a reset.
+void SetCommandPrefix(char letter);
+// For the host's status row: the prefix and whether it waits for its key.
+const CommandPrefix& CurrentCommandPrefix();

@@ -1,0 +1,109 @@
+// The command prefix from the terminal's bytes to the program, on the
+// headless host: with Ctrl-T set, Ctrl-T then a key reaches the commands as
+// that Alt key, Ctrl-T twice types Ctrl-T, Esc or two seconds end the wait
+// with nothing done; without a prefix Ctrl-T is a key for the line.
+#include "command_keys_fixture.h"
+#include "platform/pc/command_prefix.h"
+#include "platform/pc/scheduler.h"
+
+namespace {
+
+constexpr const char* kCtrlT = "\x14";
+
+class CommandPrefixTest : public CommandKeysTest {
+ protected:
+  void SetUp() override {
+    CommandKeysTest::SetUp();
+    SetCommandPrefix('t');
+  }
+  // Whether the help's title is on the screen at any wait.
+  void WatchForHelp() {
+    hooked->onSleep = [this] { helpSeen |= WindowCount > 0 && ScreenText(34, 1, 14) == " Portlux Help "; };
+  }
+  bool helpSeen = false;
+};
+
+TEST_F(CommandPrefixTest, PrefixThenHOpensTheHelp) {
+  WatchForHelp();
+  const std::string screen = ScreenBytes();
+  host->Type(std::string(kCtrlT) + "h");
+  host->TypeAt(host->now + 1000, "xyz");  // the help's three pages
+  ASSERT_TRUE(RunUntil([&] { return !host->InputLeft() && WindowCount == 0; }));
+  EXPECT_TRUE(helpSeen);
+  EXPECT_EQ(ScreenBytes(), screen);
+  EXPECT_EQ(Sent(), "");
+  EXPECT_EQ(State.OutCount, 0);
+}
+
+TEST_F(CommandPrefixTest, PrefixThenOneSendsMacroOne) {
+  State.MacroDelayOn = 0;
+  const std::string text = "ATZ";
+  State.Macros[1].length = static_cast<uint8_t>(text.size());
+  std::copy(text.begin(), text.end(), State.Macros[1].chars);
+  State.Macros[2].length = 1;
+  State.Macros[2].chars[0] = '2';
+  ASSERT_TRUE(Command(std::string(kCtrlT) + "1", [&] { return Sent() == text; })) << Sent();
+  // The same with the prefix and the digit in separate reads.
+  host->Type(kCtrlT);
+  host->TypeAt(host->now + 500000, "1");
+  ASSERT_TRUE(RunUntil([&] { return Sent() == text + text; })) << Sent();
+}
+
+// Typed twice, the prefix is typed once: sent, counted and, with echo on,
+// shown as any key; the wait ends with it.
+TEST_F(CommandPrefixTest, PrefixTwiceSendsTheByteOnceAndCountsIt) {
+  State.EchoOn = 1;
+  ASSERT_TRUE(Command(std::string(kCtrlT) + kCtrlT, [] { return State.OutCount == 1; }));
+  EXPECT_EQ(Sent(), kCtrlT);
+  EXPECT_EQ(ScreenText(74, 13, 5), "    1");
+  EXPECT_EQ(ScreenText(3, 15, 3), "14 ");
+  EXPECT_TRUE(RunHasAttr(3, 15, 3, kEchoAttr));
+  ASSERT_TRUE(Command("h", [] { return State.OutCount == 2; }));
+  EXPECT_EQ(Sent(), "\x14h") << "no wait is left after the second prefix";
+}
+
+// Esc after the prefix does not end the program, and two seconds without
+// a key end the wait: the next key is sent as it is.
+TEST_F(CommandPrefixTest, PrefixThenEscOrNothingForTwoSecondsDoesNothing) {
+  struct Case {
+    const char* name;
+    std::string after;  // typed right after the prefix
+    uint64_t pause;     // then, this much later, "h"
+  };
+  const Case cases[] = {{"Esc", "\x1b", 100000}, {"nothing for two seconds", "", kPrefixTimeoutMicros}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetHooked();
+    Enter();
+    SetCommandPrefix('t');
+    WatchForHelp();
+    const std::string screen = ScreenBytes();
+    host->Type(kCtrlT + c.after);
+    host->TypeAt(host->now + c.pause, "h");
+    ASSERT_NO_THROW(RunUntil([] { return State.OutCount == 1; }));
+    EXPECT_EQ(Sent(), "h");
+    EXPECT_FALSE(helpSeen);
+    std::string after = ScreenBytes();
+    after.replace(CellOffset(73, 12), 10, screen, CellOffset(73, 12), 10);  // the Out count
+    EXPECT_EQ(after, screen);
+  }
+}
+
+// A prefix alone: the platform wakes when its wait runs out (the status row
+// is brought up to date then) and sleeps on for good after it.
+TEST_F(CommandPrefixTest, APrefixAloneWaitsTwoSeconds) {
+  const uint64_t start = host->now;
+  host->Type(kCtrlT);
+  EXPECT_THROW(RunUntil([] { return false; }), HeadlessStall);
+  EXPECT_EQ(host->now, start + kPrefixTimeoutMicros);
+  EXPECT_FALSE(CurrentCommandPrefix().waiting);
+  EXPECT_EQ(Sent(), "");
+}
+
+TEST_F(CommandKeysTest, WithoutAPrefixCtrlTGoesToTheLine) {
+  ASSERT_TRUE(Command(std::string(kCtrlT) + "h", [] { return State.OutCount == 2; }));
+  EXPECT_EQ(Sent(), "\x14h");
+  EXPECT_EQ(CurrentCommandPrefix().letter, 0);
+}
+
+}  // namespace
