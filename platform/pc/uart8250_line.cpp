@@ -247,8 +247,7 @@ void ReleaseLine(Uart& u) {
   if (u.backend) u.backend->Release();
 }
 
-void ServiceTransmit(Uart& u, uint64_t now) {
-  if (!LineTransmitterBusy(u)) return;
+void ServiceBusyTransmitter(Uart& u, uint64_t now) {
   if (u.outputCount) RetryOutput(u, now);
   if (u.txInFlight && (now >= u.txDueMicros || !Timed(u))) {
     u.txInFlight = false;
@@ -262,6 +261,11 @@ void ServiceTransmit(Uart& u, uint64_t now) {
   }
   if (now >= UnheardDue(u)) GoUnheard(u);
   TransmitterDone(u);
+}
+
+// An idle transmitter, the case at nearly every poll point, costs a test.
+void ServiceTransmit(Uart& u, uint64_t now) {
+  if (LineTransmitterBusy(u)) ServiceBusyTransmitter(u, now);
 }
 
 void ServiceTimedReceive(Uart& u, uint64_t now) {
