@@ -18,8 +18,10 @@ uint8_t ModemInputBits(const ModemInputs& in) {
 
 // An LSR read. A program polling for THRE must not spin: the second busy
 // answer in a row (no THR write between) first sleeps until the
-// transmitter can change, then answers with what it is then.
-uint8_t ReadLsr(Uart& u) {
+// transmitter can change, then answers with what it is then. Out of line,
+// as is the MSR read: inlined, their host calls would make every read of
+// RBR and IIR, the receive interrupt's two, save and restore registers.
+[[gnu::noinline]] uint8_t ReadLsr(Uart& u) {
   bool busy = LineTransmitterBusy(u);
   if (busy && u.lsrReadBusy) {
     SleepUntilEvent(LineTransmitterWakeMicros(u));
@@ -34,7 +36,7 @@ uint8_t ReadLsr(Uart& u) {
   return value;
 }
 
-uint8_t ReadMsr(Uart& u) {
+[[gnu::noinline]] uint8_t ReadMsr(Uart& u) {
   UartRefreshModemInputs(u);
   const uint8_t value = u.msr;
   if (u.msr & kMsrDeltas) {
