@@ -40,7 +40,10 @@ void BuildArrays(const ChildProgram& child, ExecArrays& out) {
 bool Utf8Locale() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
 
 // The normal screen cleared and the PC screen's text on it; outside a
-// UTF-8 locale what is not ASCII shows as '?'.
+// UTF-8 locale what is not ASCII shows as '?'. The PC's command processor
+// begins with a line end before its first prompt; a POSIX shell does not,
+// so the platform writes it, and the prompt starts on a line of its own
+// as it did on the PC.
 void ShowScreenText(const std::string& text) {
   const char* clear = tigetstr(const_cast<char*>("clear"));
   if (clear != nullptr && clear != reinterpret_cast<const char*>(-1)) putp(clear);
@@ -50,6 +53,7 @@ void ShowScreenText(const std::string& text) {
     for (unsigned char c : text)
       if (c < 0x80 || (c & 0xC0) == 0xC0) std::fputc(c < 0x80 ? c : '?', stdout);
   }
+  if (!text.empty() && text.back() != '\n') std::fputs("\r\n", stdout);
   std::fflush(stdout);
 }
 

@@ -90,7 +90,8 @@ TEST_F(DosShellE2e, TheChildHasTheTerminalAndTheLineIsReleasedUntilItEnds) {
   const std::vector<std::string> before = MainScreen();
 
   term_.Type("\x1bx");  // Alt-X
-  ASSERT_TRUE(term_.WaitForText(1, 1, std::string(kShellLine) + "child ready"));
+  ASSERT_TRUE(term_.WaitForText(2, 1, "child ready"));  // on the line after the screen's text
+  ASSERT_TRUE(term_.WaitForText(1, 1, kShellLine));
   EXPECT_TRUE(std::filesystem::exists(dir_ + "/marker.txt"));
   EXPECT_FALSE(term_.AltScreen()) << "the child writes on the normal screen";
   const termios mode = term_.CurrentTermios();
@@ -122,7 +123,8 @@ TEST_F(DosShellE2e, CtrlCEndsTheChildsCommandNotPortlux) {
   ASSERT_TRUE(WaitForLineOpen());
   const std::vector<std::string> before = MainScreen();
   term_.Type("\x1bx");
-  ASSERT_TRUE(term_.WaitForText(1, 1, std::string(kShellLine) + "$ "));  // the shell's prompt
+  ASSERT_TRUE(term_.WaitForText(2, 1, "$ "));  // on the line after the screen's text
+  ASSERT_TRUE(term_.WaitForText(1, 1, kShellLine));  // the shell's prompt
   term_.Type("sleep 987\r");
   using namespace std::string_literals;
   ASSERT_TRUE(term_.WaitFor([&] { return RunsInTheForeground("sleep\0" "987\0"s); },
@@ -143,7 +145,8 @@ TEST_F(DosShellE2e, AResizeWhileTheChildRunsIsSeenOnReturn) {
   ASSERT_TRUE(WaitForLineOpen());
   const std::vector<std::string> before = MainScreen();
   term_.Type("\x1bx");
-  ASSERT_TRUE(term_.WaitForText(1, 1, std::string(kShellLine) + "$ "));
+  ASSERT_TRUE(term_.WaitForText(2, 1, "$ "));  // on the line after the screen's text
+  ASSERT_TRUE(term_.WaitForText(1, 1, kShellLine));
   term_.Resize(60, 20);
   term_.Type("exit\r");
   ASSERT_TRUE(term_.WaitFor([&] { return term_.ScreenContains("80") && term_.ScreenContains("25"); },
