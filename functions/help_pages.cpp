@@ -73,9 +73,9 @@ constinit const HelpRowText HelpPages[kHelpPageCount * kHelpPageRows] = {
     // Page 3
     HelpRow("                       P O R T L U X - Distribution"),
     HelpRow(""),
-    HelpRow("Portlux is passed on as source code. The terms on which it may be copied,"),
-    HelpRow("changed and passed on are those of the licence that comes with the source;"),
-    HelpRow("whoever passes Portlux on passes that licence on with it, unchanged."),
+    HelpRow("Portlux comes as source code, built and tested with the commands that its"),
+    HelpRow("README.md gives. Ask its developers before you copy it or pass it on: the"),
+    HelpRow("source carries no licence that allows more."),
     HelpRow(""),
     HelpRow("Portlux comes without any warranty. It is offered in the hope that it is"),
     HelpRow("useful; you use it at your own risk."),
