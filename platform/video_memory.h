@@ -6,7 +6,9 @@
 // modulo the segment's 32 KiB, as on the adapters: a run past the last cell
 // lands in memory off the visible page, never outside the buffer.
 #pragma once
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 constexpr uint16_t kColourSegment = 0xB800;
 constexpr uint16_t kMonoSegment = 0xB000;
@@ -33,10 +35,17 @@ inline void VideoPokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
   ++Video.writeCount;
 }
 // Character in the low byte, attribute in the high byte, as a 16-bit store.
+// A cell's offset is even, and then both bytes lie in the segment: on a
+// little-endian host they are one store, as they are on the PC (every cell
+// of the console and of WriteAt goes through here).
 inline void VideoPokeWord(uint16_t segment, uint16_t offset, uint16_t word) {
   uint8_t* base = VideoSegmentBase(segment);
-  base[offset & (kVideoSegmentBytes - 1)] = static_cast<uint8_t>(word);
-  base[(offset + 1) & (kVideoSegmentBytes - 1)] = static_cast<uint8_t>(word >> 8);
+  if (std::endian::native == std::endian::little && (offset & 1) == 0) {
+    std::memcpy(base + (offset & (kVideoSegmentBytes - 1)), &word, sizeof word);
+  } else {
+    base[offset & (kVideoSegmentBytes - 1)] = static_cast<uint8_t>(word);
+    base[(offset + 1) & (kVideoSegmentBytes - 1)] = static_cast<uint8_t>(word >> 8);
+  }
   ++Video.writeCount;
 }
 inline uint8_t VideoPeekByte(uint16_t segment, uint16_t offset) {
