@@ -55,8 +55,11 @@ void LocalEcho() {
   SwitchToAscii();
 }
 
-// The raw byte is captured; the masks apply to what is shown.
-void ShowReceivedByte() {
+// The raw byte is captured; the masks apply to what is shown. Every
+// received byte passes here: the calls it makes (the ring, the console, the
+// In field and its retrace waits) are compiled into it, since each is a few
+// instructions and a call apiece would cost as much again.
+[[gnu::flatten]] void ShowReceivedByte() {
   State.CurrentChar = ReceiveByte();
   if (State.CaptureOn) CaptureAppend(State.CurrentChar);
   State.CurrentChar =

@@ -1,12 +1,13 @@
 // The receive interrupt handlers: one received byte per interrupt into the
-// port's ring. No loop and no call beyond the port accesses.
+// port's ring. No loop and no call beyond the port accesses, and those are
+// compiled into the handler: it runs for every byte received.
 #include "platform/interrupts.h"
 #include "platform/port_io.h"
 #include "serial/serial_ports.h"
 
 namespace {
 
-void ServeReceive(uint16_t base, RxRing& ring) {
+[[gnu::flatten]] void ServeReceive(uint16_t base, RxRing& ring) {
   // Higher-priority IRQs (timer, keyboard) may be served from here on; this
   // IRQ and lower ones stay blocked at the 8259 until the end of interrupt.
   EnableInterrupts();
