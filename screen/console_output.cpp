@@ -46,13 +46,35 @@ void PutGlyph(uint8_t ch) {
   }
 }
 
-}  // namespace
+bool IsGlyph(uint8_t ch) {
+  constexpr unsigned kControls = 1u << 0x07 | 1u << 0x08 | 1u << 0x0A | 1u << 0x0D;
+  return ch > 0x0D || !((kControls >> ch) & 1);
+}
 
-void PutConsoleByte(uint8_t ch) {
+// The glyphs at the front of `bytes` that land left of the viewport's right
+// edge: stored side by side from the cursor's cell, the cursor moved past
+// them once. Returns how many; the byte after them (a control, or a glyph
+// at the edge that wraps) is PutByte's.
+size_t PutGlyphsBeforeEdge(const uint8_t* bytes, size_t count) {
+  const int column = Console.left + Console.column - 2;  // absolute, 0-based
+  const size_t room = static_cast<size_t>(Console.right - 1 - column);
+  const size_t most = count < room ? count : room;
+  const uint16_t segment = ActiveVideoSegment();
+  const uint16_t high = static_cast<uint16_t>(Console.attribute << 8);
+  uint16_t offset = CellOffset(column, Console.top + Console.row - 2);
+  size_t n = 0;
+  for (; n < most && IsGlyph(bytes[n]); ++n, offset += 2) VideoPokeWord(segment, offset, high | bytes[n]);
+  Console.column = static_cast<uint8_t>(Console.column + n);
+  return n;
+}
+
+// One byte, controls acting, the hardware cursor left for the caller to
+// put right. False for the bell, which moves nothing.
+bool PutByte(uint8_t ch) {
   switch (ch) {
     case 0x07:
       RingBell();
-      return;
+      return false;
     case 0x08:
       if (Console.column > 1) --Console.column;
       break;
@@ -66,17 +88,29 @@ void PutConsoleByte(uint8_t ch) {
       PutGlyph(ch);
       break;
   }
-  SyncHardwareCursor();
+  return true;
 }
 
-void ConsoleWriteChar(uint8_t ch) {
-  CheckConsoleBreak();
-  PutConsoleByte(ch);
+}  // namespace
+
+void PutConsoleByte(uint8_t ch) {
+  if (PutByte(ch)) SyncHardwareCursor();
 }
 
+void ConsoleWriteChar(uint8_t ch) { ConsoleWrite(&ch, 1); }
+
+// Glyphs that fit on the cursor's row go in as a run; the hardware cursor
+// is put on the console cursor once, after all: nothing reads it between.
 void ConsoleWrite(const uint8_t* bytes, size_t count) {
   CheckConsoleBreak();
-  for (size_t i = 0; i < count; ++i) PutConsoleByte(bytes[i]);
+  bool moved = false;
+  for (size_t i = 0; i < count;) {
+    const size_t glyphs = PutGlyphsBeforeEdge(bytes + i, count - i);
+    moved |= glyphs != 0;
+    i += glyphs;
+    if (i < count) moved |= PutByte(bytes[i++]);
+  }
+  if (moved) SyncHardwareCursor();
 }
 
 void ConsoleWriteText(const char* text) {

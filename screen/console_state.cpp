@@ -17,8 +17,3 @@ void ConsoleInit() {
   Console.attribute = 0x07;
   SyncHardwareCursor();
 }
-
-void SyncHardwareCursor() {
-  BiosSetCursorPosition(static_cast<uint8_t>(Console.top + Console.row - 2),
-                        static_cast<uint8_t>(Console.left + Console.column - 2));
-}

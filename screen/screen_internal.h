@@ -3,11 +3,17 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/bios_video.h"
 #include "platform/display_status.h"
 #include "platform/port_io.h"
+#include "screen/console.h"
 
 // Puts the hardware cursor on the console cursor (absolute, 0-based).
-void SyncHardwareCursor();
+// Inline: every console write and cursor move ends with it.
+inline void SyncHardwareCursor() {
+  BiosSetCursorPosition(static_cast<uint8_t>(Console.top + Console.row - 2),
+                        static_cast<uint8_t>(Console.left + Console.column - 2));
+}
 // One byte of console output, controls acting, without the Ctrl-Break test.
 void PutConsoleByte(uint8_t ch);
 // Moves the viewport's rows up by one and blanks the bottom row in the
