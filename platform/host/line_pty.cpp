@@ -106,6 +106,12 @@ class PtyLine : public LineBackend {
       return false;
     }
     t = RawLineTermios(t, LineSettings{});
+    // The far side's reads wait for a byte, as on a raw serial tty: a
+    // program that reads without setting the line up (cat LINK) would
+    // otherwise see an end of file whenever nothing is waiting. This side
+    // never reads the slave.
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
     cfsetispeed(&t, B115200);
     cfsetospeed(&t, B115200);
     tcsetattr(slave_, TCSANOW, &t);

@@ -5,7 +5,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
+#include <future>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +64,27 @@ TEST(PtyLine, AFarSideReachesItThroughTheLink) {
   line.reset();
   struct stat st {};
   EXPECT_NE(lstat(link.c_str(), &st), 0) << "the link outlived the line";
+}
+
+// A far program that opens the link and reads without setting the line up
+// (cat LINK) waits for the first byte, as on a raw serial tty; with reads
+// that return at once it saw an end of file before anything was sent.
+TEST(PtyLine, AFarSideThatOnlyReadsWaitsForTheFirstByte) {
+  auto line = CreateLineBackend(0, "pty");
+  line->Acquire();
+  int far = open(AnnouncedPath(*line).c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(far, 0);
+  auto reader = std::async(std::launch::async, [far] {
+    char byte = 0;
+    return read(far, &byte, 1) == 1 ? std::string(1, byte) : std::string("end of file");
+  });
+  usleep(50'000);  // the reader is in its read before anything is sent
+  EXPECT_EQ(line->Write(reinterpret_cast<const uint8_t*>("x"), 1), 1u);
+  const bool answered = reader.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  if (!answered) line->Write(reinterpret_cast<const uint8_t*>("y"), 1);  // lets the reader end
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(reader.get(), "x");
+  close(far);
 }
 
 TEST(PtyLine, KeepsItsPathAndStaysQuietWhileNobodyIsThere) {
