@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Builds Portlux (Release) and starts it in this terminal, with the
-# arguments given (tools/run.sh /dev/ttyUSB0).
+# arguments given (tools/run.sh /dev/ttyUSB0), in the folder it was called
+# from: its files (PORTLUX.CFG, PORTGRAB.TXT, ...) and relative line paths
+# are the caller's, not the source tree's.
 set -euo pipefail
+caller=$PWD
 cd "$(dirname "$0")/.."
+source_dir=$PWD
 tools/deps.sh
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
@@ -13,4 +17,5 @@ if ! { cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DPORTLUX_TESTS=O
 fi
 rm -f "$log"
 trap - EXIT
-exec ./build/portlux "$@"
+cd "$caller"
+exec "$source_dir/build/portlux" "$@"

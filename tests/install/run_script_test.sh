@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# tools/run.sh builds in the source tree but starts the program in the
+# folder it was called from, with its arguments: the program's files
+# (PORTLUX.CFG, PORTGRAB.TXT, ...) and a relative line path (./dev) are the
+# caller's. A copy of the script runs in a scratch tree whose deps.sh and
+# cmake are stand-ins, and whose "built program" reports where it started.
+# Usage: run_script_test.sh SOURCE_DIR
+set -euo pipefail
+source_dir=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+mkdir -p "$work/tree/tools" "$work/bin" "$work/caller"
+cp "$source_dir/tools/run.sh" "$work/tree/tools/run.sh"
+printf '#!/bin/sh\nexit 0\n' >"$work/tree/tools/deps.sh"
+# The stand-in cmake: configuring makes the build folder, building puts a
+# program there that prints its folder and its arguments.
+cat >"$work/bin/cmake" <<'EOF'
+#!/bin/sh
+if [ "$1" = --build ]; then
+  printf '#!/bin/sh\npwd\nprintf "%%s\\n" "$@"\n' >"$2/portlux"
+  chmod +x "$2/portlux"
+else
+  mkdir -p build
+fi
+EOF
+chmod +x "$work/tree/tools/run.sh" "$work/tree/tools/deps.sh" "$work/bin/cmake"
+
+got=$(cd "$work/caller" && PATH="$work/bin:$PATH" "$work/tree/tools/run.sh" ./dev "two words")
+expected=$(cd "$work/caller" && pwd)$'\n'"./dev"$'\n'"two words"
+if [ "$got" != "$expected" ]; then
+  echo "run.sh started the program as:"$'\n'"$got"$'\n'"expected:"$'\n'"$expected" >&2
+  exit 1
+fi
