@@ -174,6 +174,15 @@ void Idle(Host& host) {
   }
 }
 
+// A busy pass: the clock is read only every few calls (it is the most
+// expensive thing here), and only the UARTs are looked at. In a flood it
+// runs once per received byte, so what it calls is compiled into it (kept
+// a function of its own: the attribute applies to its body alone).
+[[gnu::flatten, gnu::noinline]] void BusyPass() {
+  UartsPollPoint(S.lastServe);
+  InterruptPoint();
+}
+
 }  // namespace
 
 void NoteActivity() { ++S.activity; }
@@ -203,10 +212,7 @@ bool KeyAvailable() {
               host.NowMicros() - S.lastServe >= kServeIntervalMicros)) {
     Serve(host, true, false);
   } else {
-    // A busy pass: the clock is read only every few calls (it is the most
-    // expensive thing here), and only the UARTs are looked at.
-    UartsPollPoint(S.lastServe);
-    InterruptPoint();
+    BusyPass();
   }
   S.seenActivity = S.activity + Video.writeCount;
   return KeysQueued();
