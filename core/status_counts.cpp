@@ -46,6 +46,12 @@ CountField fields[2] = {{kInFieldColumn, false, 0, {}, false}, {kOutFieldColumn,
 // magnitude counts down. False when the text changes shape (a new digit, or
 // a leading zero to drop): then it is converted afresh.
 bool StepText(CountedText<6>& text, bool negative) {
+  // Nine steps in ten change the last digit alone (a text ends in a digit).
+  uint8_t& last = text.chars[text.length - 1];
+  if (negative ? last > '1' : last < '9') {
+    last = static_cast<uint8_t>(negative ? last - 1 : last + 1);
+    return true;
+  }
   const uint8_t wrapsFrom = negative ? '0' : '9';
   const uint8_t wrapsTo = negative ? '9' : '0';
   int i = text.length - 1;
