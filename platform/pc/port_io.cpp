@@ -2,6 +2,7 @@
 
 #include "platform/display_status.h"
 #include "platform/interrupts.h"
+#include "platform/pc/access_hooks.h"
 #include "platform/pc/scheduler.h"
 
 namespace {
@@ -19,6 +20,12 @@ PortSlot slots[kPortCount];
 PortTracer tracer = nullptr;
 void* tracerContext = nullptr;
 
+// After an access that a tracer sees or that is to deliver an IRQ.
+[[gnu::noinline]] void AfterAccess(const PortAccess& access) {
+  if (tracer) tracer(tracerContext, access);
+  InterruptPoint();
+}
+
 }  // namespace
 
 void AttachPortDevice(uint16_t first, uint16_t last, PortDevice device) {
@@ -32,6 +39,10 @@ void DetachPortDevice(uint16_t first, uint16_t last) {
 void SetPortTracer(PortTracer t, void* context) {
   tracer = t;
   tracerContext = context;
+  if (tracer)
+    AccessHooks |= kHookTrace;
+  else
+    AccessHooks &= static_cast<uint8_t>(~kHookTrace);
 }
 
 uint8_t PortIn(uint16_t port) {
@@ -42,15 +53,13 @@ uint8_t PortIn(uint16_t port) {
     const PortSlot& slot = slots[port & (kPortCount - 1)];
     if (slot.used) value = slot.device.read(slot.device.self, static_cast<uint16_t>(port - slot.first));
   }
-  if (tracer) tracer(tracerContext, {false, port, value});
-  InterruptPoint();
+  if (AccessHooks) AfterAccess({false, port, value});
   return value;
 }
 
 void PortOut(uint16_t port, uint8_t value) {
   const PortSlot& slot = slots[port & (kPortCount - 1)];
   if (slot.used) slot.device.write(slot.device.self, static_cast<uint16_t>(port - slot.first), value);
-  if (tracer) tracer(tracerContext, {true, port, value});
   NoteActivity();
-  InterruptPoint();
+  if (AccessHooks) AfterAccess({true, port, value});
 }
