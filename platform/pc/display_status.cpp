@@ -4,7 +4,9 @@
 
 namespace {
 
-unsigned reads = 0;
+// Bit 0 of the last value read; a flag and not a count of reads, so that a
+// read is one store: the retrace waits make two reads for every cell.
+bool retrace = false;
 
 uint8_t ReadStatus(void*, uint16_t) { return ReadDisplayStatus(); }
 void IgnoreWrite(void*, uint16_t, uint8_t) {}
@@ -12,9 +14,12 @@ void IgnoreWrite(void*, uint16_t, uint8_t) {}
 }  // namespace
 
 // Bit 0 alternates on every read: each retrace wait ends after one read.
-uint8_t ReadDisplayStatus() { return static_cast<uint8_t>(++reads & 1); }
+uint8_t ReadDisplayStatus() {
+  retrace = !retrace;
+  return retrace;
+}
 
 void AttachDisplayStatus() {
-  reads = 0;
+  retrace = false;
   AttachPortDevice(kDisplayStatusPort, kDisplayStatusPort, {ReadStatus, IgnoreWrite, nullptr});
 }
