@@ -51,21 +51,20 @@ bool IsGlyph(uint8_t ch) {
   return ch > 0x0D || !((kControls >> ch) & 1);
 }
 
-// The glyphs at the front of `bytes` that land left of the viewport's right
-// edge: stored side by side from the cursor's cell, the cursor moved past
-// them once. Returns how many; the byte after them (a control, or a glyph
-// at the edge that wraps) is PutByte's.
-size_t PutGlyphsBeforeEdge(const uint8_t* bytes, size_t count) {
+// Nearly every write is glyphs that end left of the viewport's right edge:
+// they are stored side by side from the cursor's cell and the cursor moves
+// past them once. False, with nothing done, for any other write.
+bool PutGlyphRun(const uint8_t* bytes, size_t count) {
   const int column = Console.left + Console.column - 2;  // absolute, 0-based
-  const size_t room = static_cast<size_t>(Console.right - 1 - column);
-  const size_t most = count < room ? count : room;
+  if (column + static_cast<int>(count) >= Console.right) return false;  // reaches the edge cell
+  for (size_t i = 0; i < count; ++i)
+    if (!IsGlyph(bytes[i])) return false;
   const uint16_t segment = ActiveVideoSegment();
   const uint16_t high = static_cast<uint16_t>(Console.attribute << 8);
   uint16_t offset = CellOffset(column, Console.top + Console.row - 2);
-  size_t n = 0;
-  for (; n < most && IsGlyph(bytes[n]); ++n, offset += 2) VideoPokeWord(segment, offset, high | bytes[n]);
-  Console.column = static_cast<uint8_t>(Console.column + n);
-  return n;
+  for (size_t i = 0; i < count; ++i, offset += 2) VideoPokeWord(segment, offset, high | bytes[i]);
+  Console.column = static_cast<uint8_t>(Console.column + count);
+  return true;
 }
 
 // One byte, controls acting, the hardware cursor left for the caller to
@@ -99,17 +98,13 @@ void PutConsoleByte(uint8_t ch) {
 
 void ConsoleWriteChar(uint8_t ch) { ConsoleWrite(&ch, 1); }
 
-// Glyphs that fit on the cursor's row go in as a run; the hardware cursor
-// is put on the console cursor once, after all: nothing reads it between.
+// The hardware cursor is put on the console cursor once, after the write:
+// nothing reads it between.
 void ConsoleWrite(const uint8_t* bytes, size_t count) {
   CheckConsoleBreak();
-  bool moved = false;
-  for (size_t i = 0; i < count;) {
-    const size_t glyphs = PutGlyphsBeforeEdge(bytes + i, count - i);
-    moved |= glyphs != 0;
-    i += glyphs;
-    if (i < count) moved |= PutByte(bytes[i++]);
-  }
+  bool moved = count != 0 && PutGlyphRun(bytes, count);
+  if (!moved)
+    for (size_t i = 0; i < count; ++i) moved |= PutByte(bytes[i]);
   if (moved) SyncHardwareCursor();
 }
 

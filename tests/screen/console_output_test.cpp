@@ -82,6 +82,21 @@ TEST_F(ConsoleOutputTest, OutputPastTheRightEdgeGoesOnAtTheNextRow) {
   EXPECT_EQ(ViewportRow(1), "0123456789");
   EXPECT_EQ(ViewportRow(2, 2), "X.");
   EXPECT_EQ(CharAt(20, 5), '.');  // nothing beyond the viewport's edge
+
+  // The same row written in two parts, split anywhere, ends the same way:
+  // a write that stops short of the edge leaves the cursor on the row.
+  for (size_t split = 1; split < 10; ++split) {
+    SetUp();
+    const std::string row = "0123456789";
+    Write(row.substr(0, split));
+    EXPECT_EQ(CursorColumn(), static_cast<int>(split) + 1) << split;
+    EXPECT_EQ(CursorRow(), 1) << split;
+    Write(row.substr(split) + "X");
+    EXPECT_EQ(ViewportRow(1), row) << split;
+    EXPECT_EQ(ViewportRow(2, 2), "X.") << split;
+    EXPECT_EQ(CursorColumn(), 2) << split;
+    EXPECT_EQ(Cursor.column, 11) << split;
+  }
 }
 
 TEST_F(ConsoleOutputTest, ScrollingAtTheBottomMovesRowsUpAndBlanksInTheCurrentAttribute) {
