@@ -25,6 +25,7 @@
 #include "platform/bios_video.h"
 #include "platform/host/host_exec.h"
 #include "platform/host/host_settings.h"
+#include "platform/pc/uart8250.h"
 #include "platform/host/line_factory.h"
 #include "platform/host/terminal_screen.h"
 #include "platform/host/terminal_signals.h"
@@ -250,7 +251,10 @@ void TerminalHost::Tone(uint16_t hz) {
 // The command prefix first, when there is one: its wait for a key must show
 // however long the lines' texts are.
 std::string TerminalHost::StatusText() const {
-  const std::string lines = lines_[0]->Status() + "  |  " + lines_[1]->Status();
+  // The line the program holds comes first: the row is cut at the
+  // terminal's width, and the line in use is the one the user watches.
+  const int first = UartLineHeld(1) && !UartLineHeld(0) ? 1 : 0;
+  const std::string lines = lines_[first]->Status() + "  |  " + lines_[1 - first]->Status();
   const std::string prefix = CommandPrefixStatus(CurrentCommandPrefix());
   return prefix.empty() ? lines : prefix + "  |  " + lines;
 }

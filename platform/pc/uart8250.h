@@ -30,3 +30,5 @@ uint64_t UartsNextEventMicros();
 // it still holds staged bytes, so a readable fd cannot make the loop spin),
 // output while transmitted bytes wait for the host line to take them.
 unsigned UartsLineInterest();
+// The program has the port open, so its host line is held.
+bool UartLineHeld(int index);

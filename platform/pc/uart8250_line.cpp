@@ -437,6 +437,8 @@ uint64_t UartsNextEventMicros() {
   return next;
 }
 
+bool UartLineHeld(int index) { return uarts[index & 1].held; }
+
 unsigned UartsLineInterest() {
   unsigned interest = 0;
   for (int i = 0; i < 2; ++i) {
