@@ -77,6 +77,11 @@ bool FileExists(const uint8_t* name) {
   return host.text[0] != '\0' && FileOpensForReadWrite(host.text);
 }
 
+bool FileReadable(const uint8_t* name) {
+  FileName host = NameFrom(name);
+  return host.text[0] != '\0' && FileOpensForReading(host.text);
+}
+
 void ReadMacroFile(const uint8_t* name) {
   TextFile file;
   FileOpenRead(file, NameFrom(name).text);

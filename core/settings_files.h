@@ -19,6 +19,9 @@ constexpr const char* kDefaultMacroFileName = "PORTLUX.MAC";
 // that is missing, read-only, a folder or a device counts as absent. Never
 // reports an error, never blocks and never changes the file.
 bool FileExists(const uint8_t* name);
+// True when the named file could be opened for reading: a file to send
+// need not be writable, so a read-only file counts too.
+bool FileReadable(const uint8_t* name);
 
 // Replaces all ten Macros with the named file's records. A short file
 // leaves the macros after its end empty; a count line that is no number

@@ -50,7 +50,9 @@ bool AskFileName(FieldText& name) {
               kFileNameOptions);
     ConsoleWriteText("\r\n");
     if (exitKey == kKeyEsc) break;
-    found = FileExists(name.bytes());
+    // Only read, so a read-only file is sent too; asking FileExists, as
+    // for the files the program rewrites, would call it missing.
+    found = FileReadable(name.bytes());
     if (found) break;
     // Stays on the window's second row while the name is typed again.
     MoveCursor(1, 2);

@@ -93,3 +93,6 @@ int FileReplaceWhole(const char* name, const uint8_t* bytes, size_t count);
 // writing (a read-only file, a folder, a device or a FIFO answers false).
 // Nothing is opened, so it never blocks and never changes the file.
 bool FileOpensForReadWrite(const char* name);
+// True when `name` is a regular file that could be opened for reading, a
+// read-only one included. Nothing is opened.
+bool FileOpensForReading(const char* name);

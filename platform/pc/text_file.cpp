@@ -394,6 +394,13 @@ bool FileOpensForReadWrite(const char* name) {
   return Writable(path.c_str(), st) && ::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) == 0;
 }
 
+bool FileOpensForReading(const char* name) {
+  std::string path = ResolveDosName(name);
+  struct stat st;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return ::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) == 0;
+}
+
 uint64_t FilesFlushDeadline() {
   uint64_t deadline = UINT64_MAX;
   for (TextFile* f : openFiles)

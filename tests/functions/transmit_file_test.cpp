@@ -64,6 +64,15 @@ TEST_F(TransmitTest, AfterAMissingNameAnExistingOneIsSent) {
   ExpectAsciiAreaActive(kAsciiColumn, kAsciiRow);
 }
 
+// A file the user may only read (firmware shipped read-only, say) is sent
+// like any other, not reported missing.
+TEST_F(TransmitTest, AReadOnlyFileIsSent) {
+  Put("image.bin", "fw");
+  std::filesystem::permissions(Folder() / "image.bin", std::filesystem::perms::owner_read);
+  EXPECT_TRUE(Transmit("image.bin"));
+  EXPECT_EQ(Sent(), "fw");
+}
+
 // The bytes that go out for each file, its name typed in small letters.
 TEST_F(TransmitTest, SendsTheFileUpToItsEndMark) {
   struct Case {
