@@ -165,7 +165,10 @@ void Serve(Host& host, bool pollPoint, bool drawNow) {
 // The program did nothing since its last keyboard test: draw, then sleep
 // until a key, a line or a timer needs it. Returns when there is a key, an
 // IRQ was taken (received data may be in a ring), or a break was noted.
+// What the program just showed is drawn before the host is read again: the
+// user waits for it, and the reads would only delay it.
 void Idle(Host& host) {
+  DrawIfChanged(host, host.NowMicros());
   for (;;) {
     uint32_t before = S.activity;
     Serve(host, true, true);
