@@ -4,6 +4,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -98,6 +99,10 @@ bool TerminalScreen::Open(std::string& error) {
   nonl();    // Enter stays CR
   intrflush(stdscr, FALSE);
   keypad(stdscr, FALSE);  // the key decoder reads the raw bytes
+  // The key decoder reads the terminal: ncurses need not look for typed
+  // keys while it draws, a poll of the terminal every few lines, two of
+  // them before the first byte of a frame goes out.
+  typeahead(-1);
   // Where the terminal can switch it (xterm), Alt keys as ESC prefixes
   // rather than 8-bit meta characters, which UTF-8 input would garble.
   if (!Capability("rmm").empty()) meta(stdscr, FALSE);
@@ -215,6 +220,13 @@ void TerminalScreen::Bell() {
 
 void TerminalScreen::DrawCells(const uint8_t* cells, ColourDepth depth) {
   for (int row = 0; row < kScreenRows; ++row) {
+    // Most rows of a frame are as drawn: a row is one compare, since on a
+    // little-endian host drawn_ holds its cells as video memory does
+    // (character, then attribute).
+    if (drawnValid_ && std::endian::native == std::endian::little &&
+        std::memcmp(&drawn_[row * kScreenColumns], cells + 2 * row * kScreenColumns,
+                    2 * kScreenColumns) == 0)
+      continue;
     for (int column = 0; column < kScreenColumns; ++column) {
       const int i = row * kScreenColumns + column;
       const uint8_t ch = cells[2 * i];
