@@ -70,6 +70,9 @@ class TerminalHost final : public Host {
   bool haveOriginal_ = false;
   bool restored_ = false;
   bool inputGone_ = false;  // standard input hung up: never polled again
+  // The wait that just ended looked at the terminal and found nothing to
+  // read: the read that the event loop makes next needs no poll of its own.
+  bool inputSeenEmpty_ = false;
   uint16_t toneHz_ = 0;
   std::vector<pollfd> fds_;
 };
@@ -159,20 +162,26 @@ void TerminalHost::Sleep(uint64_t deadline, bool wakeOnInput, unsigned lineInter
   timespec timeout = ToTimespec(wait);
   // The wake-up signals are blocked everywhere but here: one that came
   // since the last look ends this wait at once.
-  ppoll(fds_.data(), fds_.size(), wait == UINT64_MAX ? nullptr : &timeout, WaitSignalMask());
+  const bool woken = ppoll(fds_.data(), fds_.size(), wait == UINT64_MAX ? nullptr : &timeout,
+                           WaitSignalMask()) > 0;
   FollowJobControl();
   if (firstLineFd == 1 && Hangup(fds_[0].revents)) TerminalGone();
+  inputSeenEmpty_ = woken && firstLineFd == 1 && fds_[0].revents == 0;
   AfterWake();
 }
 
+// The event loop serves the lines after every wait (Service), and the
+// status row is brought up to date before the next one.
 void TerminalHost::AfterWake() {
-  for (auto& line : lines_) line->Service();
   if (ResizeRequested()) Present();
-  else screen_.UpdateStatus(StatusText());
 }
 
 size_t TerminalHost::ReadInput(uint8_t* buffer, size_t capacity) {
   if (inputGone_) return 0;
+  if (inputSeenEmpty_) {
+    inputSeenEmpty_ = false;
+    return 0;
+  }
   // A zero-timeout ppoll with the wake-up signals open: besides telling
   // whether input waits, it lets a pending SIGINT/SIGTERM through while the
   // program is too busy to sleep.
