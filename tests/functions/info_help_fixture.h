@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 
+#include "ascii_area_expect.h"
 #include "core/main_screen.h"
 #include "core/program_state.h"
 #include "core/traffic_windows.h"
@@ -105,18 +106,8 @@ class InfoHelpTest : public ::testing::Test {
     }
   }
 
-  // The console is back in the ASCII area, its cursor where the traffic
-  // left it, in the colours of received bytes, with no window open.
-  static void ExpectAsciiAreaActive() {
-    EXPECT_EQ(WindowCount, 0);
-    EXPECT_EQ(Console.left, kAsciiWindow.left);
-    EXPECT_EQ(Console.top, kAsciiWindow.top);
-    EXPECT_EQ(Console.right, kAsciiWindow.right);
-    EXPECT_EQ(Console.bottom, kAsciiWindow.bottom);
-    EXPECT_EQ(CursorColumn(), kAsciiColumn);
-    EXPECT_EQ(CursorRow(), kAsciiRow);
-    EXPECT_EQ(Console.attribute, kTextAttr);
-  }
+  // The console is back in the ASCII area where the traffic left it.
+  static void ExpectAsciiAreaActive() { ExpectAsciiAreaLeftAt(kAsciiColumn, kAsciiRow); }
 
   // After a screen returned: the key that closed it in CurrentChar, the
   // key bytes it left for the main loop still queued, every cell it

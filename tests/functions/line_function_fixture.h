@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "ascii_area_expect.h"
 #include "core/capture_file.h"
 #include "core/line_access.h"
 #include "core/main_screen.h"
@@ -132,17 +133,9 @@ class LineFunctionTest : public ::testing::Test {
     return false;
   }
 
-  // No window open, the console back in the ASCII area with its cursor
-  // where the traffic left it and the colours of received bytes.
+  // The console is back in the ASCII area where the traffic left it.
   static void ExpectAsciiAreaActive(int column = kAsciiColumn, int row = kAsciiRow) {
-    EXPECT_EQ(WindowCount, 0);
-    EXPECT_EQ(Console.left, kAsciiWindow.left);
-    EXPECT_EQ(Console.top, kAsciiWindow.top);
-    EXPECT_EQ(Console.right, kAsciiWindow.right);
-    EXPECT_EQ(Console.bottom, kAsciiWindow.bottom);
-    EXPECT_EQ(CursorColumn(), column);
-    EXPECT_EQ(CursorRow(), row);
-    EXPECT_EQ(Console.attribute, kTextAttr);
+    ExpectAsciiAreaLeftAt(column, row);
   }
 
  private:
