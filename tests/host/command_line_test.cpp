@@ -47,6 +47,7 @@ TEST(CommandLine, LinesAndOptionsWinOverTheEnvironment) {
       {{"pty:/tmp/com1", "loopback"}, {}, "pty:/tmp/com1", "loopback"},
       {{"tcp:ser2net.example:4001"}, {}, "tcp:ser2net.example:4001", "(unset)"},
       {{"tcp:[::1]:4001,9600"}, {}, "tcp:[::1]:4001,9600", "(unset)"},
+      {{"rfc2217:serial-box:2001,9600"}, {}, "rfc2217:serial-box:2001,9600", "(unset)"},
       // One line given: COM2 still comes from the environment.
       {{"/dev/ttyUSB0"}, both, "/dev/ttyUSB0", "loopback"},
       {{"/dev/ttyUSB0", "none"}, both, "/dev/ttyUSB0", "none"},
