@@ -4,5 +4,7 @@
 // nullptr when the block cannot be had.
 void* HeapAllocate(size_t bytes);
 void HeapRelease(void* block);
+// Tests: the bytes of the blocks allocated and not yet released.
+size_t HeapBytesInUse();
 // Tests: the next `count` allocations fail.
 void FailNextAllocations(int count);

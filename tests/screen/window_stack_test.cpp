@@ -116,15 +116,20 @@ const WindowCase kWindowCases[] = {
 
 TEST_F(WindowStackTest, OpenSavesAndDrawsOnlyTheCoveredCellsAndCloseRestoresAll) {
   const ConsoleView base = ConsoleNow();
+  const size_t heapBefore = HeapBytesInUse();
   for (const WindowCase& c : kWindowCases) {
     OpenWindow(c.x1, c.y1, c.x2, c.y2, c.foreground, c.background, c.frame, c.shadow);
     ASSERT_EQ(WindowCount, 1) << c.name;
+    // The save buffer is the covered cells, two bytes each, and no more.
+    const int cells = (c.covered.x2 - c.covered.x1 + 1) * (c.covered.y2 - c.covered.y1 + 1);
+    const size_t coveredBytes = static_cast<size_t>(cells) * 2;
+    EXPECT_EQ(HeapBytesInUse() - heapBefore, coveredBytes) << c.name;
     Segment open = Snapshot();
     for (const std::string& cell : ChangedCells(original, open)) {
       int column = std::stoi(cell), row = std::stoi(cell.substr(cell.find(',') + 1));
       EXPECT_TRUE(c.covered.Holds(column, row)) << c.name << ": " << cell << " changed";
     }
-    // The buffer, as long as the covered rectangle (ASan tells a short one).
+    // The buffer holds the covered cells as they were, row after row.
     const uint8_t* saved = SavedScreens[1];
     ASSERT_NE(saved, nullptr) << c.name;
     for (int row = c.covered.y1 - 1; row < c.covered.y2; ++row)
@@ -137,6 +142,7 @@ TEST_F(WindowStackTest, OpenSavesAndDrawsOnlyTheCoveredCellsAndCloseRestoresAll)
 
     CloseWindow();
     EXPECT_EQ(WindowCount, 0) << c.name;
+    EXPECT_EQ(HeapBytesInUse(), heapBefore) << c.name << ": the buffer is given back";
     EXPECT_TRUE(ChangedCells(original, Snapshot()).empty()) << c.name;
     ExpectConsole(base, std::string(c.name) + ", closed");
   }
@@ -144,7 +150,9 @@ TEST_F(WindowStackTest, OpenSavesAndDrawsOnlyTheCoveredCellsAndCloseRestoresAll)
 
 // 1-based (13, 9)-(67, 19): 0-based columns 12-66, rows 8-18.
 TEST_F(WindowStackTest, StartUpWindowHasADoubleFrameABlankInsideAndAShadowBelowRight) {
+  const size_t heapBefore = HeapBytesInUse();
   OpenWindow(13, 9, 67, 19, 7, 0, 2, 2);
+  EXPECT_EQ(HeapBytesInUse() - heapBefore, 1344u) << "56 x 12 covered cells";
   const WindowEntry& e = WindowStack[1];
   EXPECT_EQ(std::vector<int>({e.X1, e.Y1, e.X2, e.Y2, e.Attr, e.Frame, e.Shadow}),
             std::vector<int>({12, 8, 66, 18, 0x07, 2, 2}));
