@@ -1,8 +1,10 @@
 // The DOS shell through the real terminal: Alt-X hands the terminal to the
 // program COMSPEC names, in its normal mode and with the line released, and
-// takes it back to the same main screen with the line held again; Ctrl-C
+// takes it back to the same main screen with the line held again; DTR is
+// low at the far port while the child runs and high again after; Ctrl-C
 // there is the child's; a resize meanwhile is seen on return; a program
 // that cannot be started leaves the screen as it was, with the message.
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "tests/e2e/portlux_fixture.h"
+#include "tests/host/line_test_support.h"
 
 namespace {
 
@@ -86,6 +89,9 @@ TEST_F(DosShellE2e, TheChildHasTheTerminalAndTheLineIsReleasedUntilItEnds) {
   ASSERT_TRUE(WaitForLineOpen());
   line_.Write("rx");
   ASSERT_TRUE(WaitForCount(kInColumn, "    2"));
+  // The hex area too: a frame may be drawn between a byte's count and its
+  // hex digits, and the screen is compared as it was before Alt-X.
+  ASSERT_TRUE(term_.WaitForText(15, 3, "72 78"));
   ASSERT_TRUE(DtrShown());
   const std::vector<std::string> before = MainScreen();
 
@@ -116,6 +122,104 @@ TEST_F(DosShellE2e, TheChildHasTheTerminalAndTheLineIsReleasedUntilItEnds) {
   // The program goes on: a typed key reaches the line.
   term_.Type("k");
   EXPECT_TRUE(WaitForLineBytes("k"));
+}
+
+// The far end of an rfc2217: line, played here, so that DTR can be seen at
+// the far port (a pty has no modem lines): it agrees to com port control
+// and keeps what each connection sent. Never blocks.
+class FarComPort {
+ public:
+  bool Ok() const { return listener_.fd >= 0; }
+  std::string Mapping() const { return listener_.Mapping("rfc2217"); }
+
+  // Takes a waiting connection and greets it; reads what the current one
+  // sent, and notices its end.
+  void Poll() {
+    if (peer_ < 0) {
+      pollfd p{listener_.fd, POLLIN, 0};
+      if (poll(&p, 1, 0) <= 0) return;
+      peer_ = accept4(listener_.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (peer_ < 0) return;
+      static const char kAgree[] = {'\xFF', '\xFD', 0, '\xFF', '\xFB', 0, '\xFF', '\xFD', 3, '\xFF', '\xFB', 3,
+                                    '\xFF', '\xFD', 44};  // DO/WILL BINARY and SGA, DO COM-PORT-OPTION
+      if (write(peer_, kAgree, sizeof kAgree) != static_cast<ssize_t>(sizeof kAgree)) return;
+      connections_.emplace_back();
+    }
+    char buffer[512];
+    for (;;) {
+      const ssize_t n = read(peer_, buffer, sizeof buffer);
+      if (n > 0) {
+        connections_.back().append(buffer, static_cast<size_t>(n));
+        continue;
+      }
+      if (n == 0) {
+        close(peer_);
+        peer_ = -1;
+      }
+      return;
+    }
+  }
+  bool Connected() const { return peer_ >= 0; }
+  size_t Connections() const { return connections_.size(); }
+  // The DTR that connection `i` set last: 1 on, 0 off, -1 none.
+  int LastDtr(size_t i) const {
+    if (i >= connections_.size()) return -1;
+    const std::string on = "\xFF\xFA\x2C\x05\x08\xFF\xF0", off = "\xFF\xFA\x2C\x05\x09\xFF\xF0";
+    const size_t lastOn = connections_[i].rfind(on), lastOff = connections_[i].rfind(off);
+    if (lastOn == std::string::npos && lastOff == std::string::npos) return -1;
+    if (lastOff == std::string::npos) return 1;
+    return lastOn != std::string::npos && lastOn > lastOff ? 1 : 0;
+  }
+  ~FarComPort() {
+    if (peer_ >= 0) close(peer_);
+  }
+
+ private:
+  line_test::Listener listener_;
+  int peer_ = -1;
+  std::vector<std::string> connections_;
+};
+
+TEST_F(DosShellE2e, DtrIsLowAtTheFarPortWhileTheChildRunsAndHighAfterwards) {
+  FarComPort far;
+  ASSERT_TRUE(far.Ok());
+  const std::string script = Script("shell.sh", "echo ran > marker.txt\nprintf 'child ready'\nread answer\n");
+  RunOptions options;
+  options.com1 = far.Mapping();
+  options.env = {"COMSPEC=" + script};
+  ASSERT_TRUE(StartToMainScreen(options));
+  ASSERT_TRUE(term_.WaitFor(
+      [&] {
+        far.Poll();
+        return far.LastDtr(0) == 1;
+      },
+      "DTR on at the far port"));
+  const std::vector<std::string> before = MainScreen();
+
+  term_.Type("\x1bx");  // Alt-X
+  ASSERT_TRUE(term_.WaitForText(2, 1, "child ready"));
+  // DTR dropped, then the line closed: nothing reaches the far port while
+  // the child runs.
+  ASSERT_TRUE(term_.WaitFor(
+      [&] {
+        far.Poll();
+        return !far.Connected();
+      },
+      "the connection closed"));
+  EXPECT_EQ(far.LastDtr(0), 0) << "DTR not dropped before the line closed";
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/marker.txt"));
+  far.Poll();
+  EXPECT_EQ(far.Connections(), 1u) << "the line opened while the child runs";
+
+  term_.Type("\r");  // the script ends
+  ASSERT_TRUE(ScreenIs(before));
+  EXPECT_TRUE(term_.WaitFor(
+      [&] {
+        far.Poll();
+        return far.Connections() == 2 && far.LastDtr(1) == 1;
+      },
+      "DTR on again at the far port"));
+  EXPECT_TRUE(far.Connected());
 }
 
 TEST_F(DosShellE2e, CtrlCEndsTheChildsCommandNotPortlux) {
