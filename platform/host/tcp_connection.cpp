@@ -112,7 +112,7 @@ std::string TcpConnection::StateText() const {
   switch (state_) {
     case State::Idle: return "closed";
     case State::LookingUp:
-      if (reason_.empty()) return "looking up " + host_;
+      if (reason_.empty()) return "looking up " + EscapedForTerminal(host_);
       return "not connected: " + reason_;
     case State::Connecting:
       if (reason_.empty()) return "connecting";

@@ -2,8 +2,11 @@
 // report at exit with their control bytes escaped: a value such as
 // "/dev/\e[2J" must not clear the screen it is printed on.
 #include <gtest/gtest.h>
+#include <netdb.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/host/line_backends.h"
 #include "platform/host/line_factory.h"
@@ -76,6 +79,32 @@ TEST(LineNames, StatusAndProblemCarryNoControlBytes) {
     EXPECT_FALSE(HasControlBytes(problem)) << EscapedForTerminal(problem);
     EXPECT_TRUE(status.starts_with(c.status)) << status;
     EXPECT_TRUE(problem.starts_with(c.problem)) << problem;
+  }
+}
+
+// While the host's name is looked up the status row names it, as it names
+// the mapping: escaped.
+TEST(LineNames, ANameBeingLookedUpIsShownEscaped) {
+  const NameResolver unknown = [](const char*, const char*, const addrinfo*, addrinfo**) {
+    return EAI_NONAME;
+  };
+  struct Case {
+    std::string value;
+    std::unique_ptr<LineBackend> (*create)(const LineMapping&, NameResolver);
+  };
+  const Case cases[] = {
+      {"tcp:\x1b[2J:4001",
+       [](const LineMapping& m, NameResolver r) { return CreateTcpLine(m, kLineRetryMicros, std::move(r)); }},
+      {"rfc2217:\x1b[2J:4001",
+       [](const LineMapping& m, NameResolver r) {
+         return CreateRfc2217Line(m, kLineRetryMicros, kComPortAnswerMicros, std::move(r));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(EscapedForTerminal(c.value));
+    auto line = c.create(ParseLineMapping(0, c.value.c_str()), unknown);
+    line->Acquire();  // the lookup's answer is taken only when the line is served
+    EXPECT_EQ(line->Status(), "COM1 " + EscapedForTerminal(c.value) + " looking up \\x1B[2J");
   }
 }
 
