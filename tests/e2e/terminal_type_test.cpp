@@ -96,6 +96,9 @@ TEST_F(PortluxE2e, ALocaleNotInUtf8GetsLineDrawingAndAscii) {
           << "row " << row << " column " << col << ": U+" << std::hex << uint32_t{glyph};
     }
   }
+  // The single lines come from the terminal's line-drawing set, not from
+  // UTF-8 that the terminal here would decode all the same.
+  EXPECT_EQ(term_.BytesAboveAscii(), 0u) << "bytes of 80h and above written outside UTF-8";
 }
 
 }  // namespace

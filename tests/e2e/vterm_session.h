@@ -84,6 +84,9 @@ class VtermSession {
   termios CurrentTermios() const;
   bool AltScreen() const { return altScreen_; }
   bool CursorVisible() const { return cursorVisible_; }
+  // Bytes of 80h and above that the program wrote to the terminal so far
+  // (none where it may write only ASCII).
+  size_t BytesAboveAscii() const { return bytesAboveAscii_; }
 
  private:
   void Pump(int timeoutMs);
@@ -102,4 +105,5 @@ class VtermSession {
   termios initialTermios_{};
   bool altScreen_ = false;
   bool cursorVisible_ = true;
+  size_t bytesAboveAscii_ = 0;
 };
