@@ -58,8 +58,21 @@ TEST_F(LineStallTest, AFarSideThatNeverReadsNeitherHangsTheProgramNorStopsEsc) {
     typed += Piece(at);
     ASSERT_TRUE(TypeAndWait(Piece(at), typed.size())) << "the program hangs in a send";
   }
-  ASSERT_TRUE(term_.WaitFor([&] { return DroppedOnStatusRow() > 0; }, "dropped bytes counted"));
-  const size_t dropped = DroppedOnStatusRow();
+  // Once the line is unheard, what is still queued leaves at the line's
+  // pace and is counted as it goes, so the count is read when it has
+  // stopped growing for longer than the last piece takes to leave.
+  using Clock = std::chrono::steady_clock;
+  size_t dropped = 0;
+  auto changed = Clock::now();
+  ASSERT_TRUE(term_.WaitFor(
+      [&] {
+        if (const size_t now = DroppedOnStatusRow(); now != dropped) {
+          dropped = now;
+          changed = Clock::now();
+        }
+        return dropped > 0 && Clock::now() - changed > std::chrono::seconds(3);
+      },
+      "the dropped count settled", std::chrono::seconds(30)));
 
   term_.Type("\x1b");
   ExitStatus status;
