@@ -47,8 +47,10 @@ class CommandLineE2e : public PortluxE2e {
 
   // What the program printed is on the normal screen from the top row, the
   // cursor at the start of the row after its last one, and the terminal is
-  // as it was.
+  // as it was and was never driven: not one escape sequence, so not taken
+  // and given back either.
   void ExpectPrintedOnly(const std::string& firstRow, const std::string& lastRow) {
+    EXPECT_FALSE(term_.WroteEscape()) << "the terminal was driven, not only printed to\n" << term_.Dump();
     EXPECT_TRUE(term_.ScreenText(1).starts_with(firstRow)) << term_.Dump();
     const auto [row, column] = term_.CursorAt();
     EXPECT_EQ(column, 1) << term_.Dump();
@@ -81,6 +83,7 @@ TEST_P(PrintsAndExits0, WithoutTakingTheTerminal) {
   const std::string first = term_.ScreenText(1);
   EXPECT_TRUE(first.starts_with("/dev/") || first.starts_with("No serial ports found."))
       << term_.Dump();
+  EXPECT_FALSE(term_.WroteEscape()) << "the terminal was driven, not only printed to";
   ExpectTerminalRestored();
 }
 

@@ -142,6 +142,7 @@ void VtermSession::Pump(int timeoutMs) {
     ssize_t n = read(master_, buffer, sizeof buffer);
     if (n <= 0) break;
     for (ssize_t i = 0; i < n; ++i) bytesAboveAscii_ += static_cast<unsigned char>(buffer[i]) >= 0x80;
+    wroteEscape_ |= std::memchr(buffer, 0x1B, static_cast<size_t>(n)) != nullptr;
     vterm_input_write(vt_, buffer, static_cast<size_t>(n));
   }
 }

@@ -87,6 +87,9 @@ class VtermSession {
   // Bytes of 80h and above that the program wrote to the terminal so far
   // (none where it may write only ASCII).
   size_t BytesAboveAscii() const { return bytesAboveAscii_; }
+  // Whether the program ever wrote an Esc byte: it drove the terminal (a
+  // mode, the alternate screen, a clear) instead of only printing text.
+  bool WroteEscape() const { return wroteEscape_; }
 
  private:
   void Pump(int timeoutMs);
@@ -106,4 +109,5 @@ class VtermSession {
   bool altScreen_ = false;
   bool cursorVisible_ = true;
   size_t bytesAboveAscii_ = 0;
+  bool wroteEscape_ = false;
 };
