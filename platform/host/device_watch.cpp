@@ -4,12 +4,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 namespace {
 
 constexpr uint32_t kEvents = IN_CREATE | IN_ATTRIB | IN_MOVED_TO;
+
+// A folder where other files come and go (a link in /tmp) would wake the
+// program for each of theirs: after events that name nothing of ours the
+// watch is not polled for this long, and what came meanwhile is taken in
+// at its end, so a busy folder costs at most a wake-up a second and a
+// device that appears then is seen within the second.
+constexpr uint64_t kQuietMicros = 1'000'000;
 
 struct SplitPath {
   std::string folder;
@@ -53,6 +61,7 @@ void DeviceWatch::CloseInotify() {
   if (inotify_ >= 0) close(inotify_);
   inotify_ = -1;
   names_.clear();
+  quiet_.Clear();
 }
 
 bool DeviceWatch::WatchFolders() {
@@ -74,12 +83,13 @@ bool DeviceWatch::WatchFolders() {
   return watching;
 }
 
-bool DeviceWatch::EventsNameDevice() {
+bool DeviceWatch::EventsNameDevice(bool& any) {
   bool named = false;
   alignas(inotify_event) char buffer[4096];
   for (;;) {
     ssize_t n = read(inotify_, buffer, sizeof buffer);
     if (n <= 0) break;
+    any = true;
     for (ssize_t at = 0; at < n;) {
       const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
       at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
@@ -97,12 +107,22 @@ bool DeviceWatch::EventsNameDevice() {
 }
 
 void DeviceWatch::AddPollFds(std::vector<pollfd>& fds) const {
-  if (active_ && inotify_ >= 0) fds.push_back({inotify_, POLLIN, 0});
+  if (active_ && inotify_ >= 0 && !quiet_.Armed()) fds.push_back({inotify_, POLLIN, 0});
+}
+
+uint64_t DeviceWatch::NextTimerMicros() const {
+  return active_ ? std::min(timer_.MicrosLeft(), quiet_.MicrosLeft()) : UINT64_MAX;
 }
 
 bool DeviceWatch::Due() {
   if (!active_) return false;
-  bool due = inotify_ >= 0 && EventsNameDevice();
+  bool due = false;
+  if (inotify_ >= 0 && (!quiet_.Armed() || quiet_.Due())) {
+    quiet_.Clear();
+    bool any = false;
+    due = EventsNameDevice(any);
+    if (any && !due) quiet_.Arm(kQuietMicros);
+  }
   if (timer_.Due()) {
     due = true;
     // The folder may be back (a by-id folder comes with its first device),

@@ -27,12 +27,14 @@ class DeviceWatch {
   // Takes in what the watch has seen; true when opening the device again
   // is worth a try.
   bool Due();
-  uint64_t NextTimerMicros() const { return active_ ? timer_.MicrosLeft() : UINT64_MAX; }
+  uint64_t NextTimerMicros() const;
 
  private:
   bool WatchFolders();
   void CloseInotify();
-  bool EventsNameDevice();
+  // Reads the events that came; true when one names the device (or the
+  // watch itself changed). `any`: set when there was an event at all.
+  bool EventsNameDevice(bool& any);
 
   bool active_ = false;
   bool withTimer_ = false;
@@ -41,4 +43,5 @@ class DeviceWatch {
   int inotify_ = -1;
   std::vector<std::string> names_;  // file names in the watched folders that matter
   RetryTimer timer_;
+  RetryTimer quiet_;  // armed: the folder was busy, the watch not polled till then
 };

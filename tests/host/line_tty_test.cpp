@@ -8,8 +8,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -285,6 +288,50 @@ TEST_F(TtyLineTest, AMissingDeviceComesUpWhenItAppearsAndAgainAfterItWentAway) {
   fds.clear();
   line->AddPollFds(fds, true, true);
   EXPECT_TRUE(fds.empty()) << "a closed port watches nothing";
+}
+
+// A missing device in a folder where another program keeps making files (a
+// link in /tmp): their events wake the program at most about once a
+// second, and the device is still seen within the second it appears.
+TEST_F(TtyLineTest, AMissingDeviceInABusyFolderWakesTheLoopAtMostOnceASecond) {
+  using std::chrono::milliseconds;
+  ScratchFolder folder;
+  std::string port = folder / "ttyTEST";
+  auto line = CreateTtyLine(ParseLineMapping(0, port.c_str()), kLineRetryMicros, 20'000);
+  line->Acquire();
+  ASSERT_EQ(line->Problem(), port + ": No such file or directory");
+
+  std::thread other([&] {  // a file every 10 ms for 2.5 s
+    for (int i = 0; i < 250; ++i) {
+      std::string name = folder / ("other" + std::to_string(i));
+      close(open(name.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
+      std::this_thread::sleep_for(milliseconds(10));
+    }
+  });
+  // The event loop's part: a poll on the line's fds and timer, its service.
+  const auto start = line_test::Clock::now();
+  const auto end = start + milliseconds(3000);
+  const auto linkAt = start + milliseconds(1500);
+  auto connectedAt = end;
+  int wakeUps = 0;
+  for (auto now = start; now < end; now = line_test::Clock::now()) {
+    if (now >= linkAt && access(port.c_str(), F_OK) != 0) {
+      ASSERT_EQ(symlink(pty.path.c_str(), port.c_str()), 0);
+    }
+    std::vector<pollfd> fds;
+    line->AddPollFds(fds, true, false);
+    const auto until = now < linkAt ? linkAt : end;  // the link is made on time
+    const int64_t left = std::chrono::duration_cast<milliseconds>(until - now).count() + 1;
+    const int64_t timer = static_cast<int64_t>(std::min<uint64_t>(line->NextTimerMicros() / 1000 + 1, 10'000));
+    const int wait = static_cast<int>(std::min(left, timer));
+    if (poll(fds.data(), fds.size(), wait) > 0 || wait < left) ++wakeUps;
+    line->Service();
+    if (connectedAt == end && Connected(*line)) connectedAt = line_test::Clock::now();
+  }
+  other.join();
+  EXPECT_LE(wakeUps, 5) << "wake-ups in 3 s for other files' events";
+  ASSERT_NE(connectedAt, end) << line->Status();
+  EXPECT_LT(connectedAt - linkAt, milliseconds(1200)) << "the device came later than a second after it appeared";
 }
 
 // Devices that lead elsewhere whatever is behind them are never a line,
