@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 constexpr unsigned kDisplayStatusPort = 0x3DA;
-void AttachDisplayStatus();
-// The port's value; PortIn calls it directly, since the retrace waits read
-// it several times for every cell written.
+// Machine reset: the next read starts a retrace.
+void ResetDisplayStatus();
+// The port's value, as PortIn reads it; writes to the port are ignored.
 uint8_t ReadDisplayStatus();

@@ -1,7 +1,7 @@
-// Port I/O of the virtual PC: IN and OUT instructions dispatched to the
-// virtual devices (8259 at 20h/21h, 8250 UARTs at 3F8h-3FFh and 2F8h-2FFh,
-// display status at 3DAh). An unclaimed port reads FFh and ignores writes,
-// as an empty ISA bus does.
+// Port I/O of the virtual PC: IN and OUT instructions decoded to the
+// virtual devices as the PC wires them (8259 at 20h/21h, 8250 UARTs at
+// 3F8h-3FFh and 2F8h-2FFh, display status at 3DAh). Any other port reads
+// FFh and ignores writes, as an empty ISA bus does.
 //
 // Every access is an interrupt point: after it, a pending IRQ is delivered
 // when the interrupt flag is set.
@@ -10,15 +10,6 @@
 
 uint8_t PortIn(uint16_t port);
 void PortOut(uint16_t port, uint8_t value);
-
-// A device claims a range of ports. `offset` is counted from `first`.
-struct PortDevice {
-  uint8_t (*read)(void* self, uint16_t offset);
-  void (*write)(void* self, uint16_t offset, uint8_t value);
-  void* self;
-};
-void AttachPortDevice(uint16_t first, uint16_t last, PortDevice device);
-void DetachPortDevice(uint16_t first, uint16_t last);
 
 // Tests record accesses in order. The tracer sees each access after the
 // device has handled it (so a read's value is the one returned).

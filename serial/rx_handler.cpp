@@ -1,13 +1,14 @@
 // The receive interrupt handlers: one received byte per interrupt into the
 // port's ring. No loop and no call beyond the port accesses, and those are
-// compiled into the handler: it runs for every byte received.
+// compiled into the handler: it runs for every byte received. Each port's
+// handler has its own copy, so its port numbers are constants there.
 #include "platform/interrupts.h"
 #include "platform/port_io.h"
 #include "serial/serial_ports.h"
 
 namespace {
 
-[[gnu::flatten]] void ServeReceive(uint16_t base, RxRing& ring) {
+[[gnu::always_inline]] inline void ServeReceive(uint16_t base, RxRing& ring) {
   // Higher-priority IRQs (timer, keyboard) may be served from here on; this
   // IRQ and lower ones stay blocked at the 8259 until the end of interrupt.
   EnableInterrupts();
@@ -30,5 +31,5 @@ namespace {
 
 }  // namespace
 
-void RxHandlerCom1() { ServeReceive(kSerialPorts[0].base, RxRings[0]); }
-void RxHandlerCom2() { ServeReceive(kSerialPorts[1].base, RxRings[1]); }
+[[gnu::flatten]] void RxHandlerCom1() { ServeReceive(kSerialPorts[0].base, RxRings[0]); }
+[[gnu::flatten]] void RxHandlerCom2() { ServeReceive(kSerialPorts[1].base, RxRings[1]); }

@@ -1,15 +1,10 @@
 #include "platform/display_status.h"
 
-#include "platform/port_io.h"
-
 namespace {
 
 // Bit 0 of the last value read; a flag and not a count of reads, so that a
 // read is one store: the retrace waits make two reads for every cell.
 bool retrace = false;
-
-uint8_t ReadStatus(void*, uint16_t) { return ReadDisplayStatus(); }
-void IgnoreWrite(void*, uint16_t, uint8_t) {}
 
 }  // namespace
 
@@ -19,7 +14,4 @@ uint8_t ReadDisplayStatus() {
   return retrace;
 }
 
-void AttachDisplayStatus() {
-  retrace = false;
-  AttachPortDevice(kDisplayStatusPort, kDisplayStatusPort, {ReadStatus, IgnoreWrite, nullptr});
-}
+void ResetDisplayStatus() { retrace = false; }

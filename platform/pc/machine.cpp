@@ -35,7 +35,7 @@ void MachineReset(Host& host, bool mono) {
   Video.biosVideoMode = mono ? 7 : 3;
   ++Video.writeCount;
   Cursor = mono ? HardwareCursor{12, 13, 0, 0} : HardwareCursor{6, 7, 0, 0};
-  AttachDisplayStatus();
+  ResetDisplayStatus();
   PicReset();
   // The BIOS leaves the serial IRQs (3 and 4) and the unused lines masked
   // until a program unmasks them.

@@ -22,12 +22,8 @@
 #include <bit>
 
 #include "platform/interrupts.h"
-#include "platform/port_io.h"
 
 namespace {
-
-constexpr uint16_t kPicCommandPort = 0x20;
-constexpr uint16_t kPicDataPort = 0x21;
 
 // Port 20h command bytes.
 constexpr uint8_t kIcw1 = 0x10;         // bit 4: start of initialization
@@ -94,12 +90,14 @@ void WriteData(uint8_t value) {
   }
 }
 
-uint8_t ReadPort(void*, uint16_t offset) {
+}  // namespace
+
+uint8_t PicPortRead(uint16_t offset) {
   if (offset == 0) return pic.readIsr ? pic.isr : pic.irr;
   return pic.imr;
 }
 
-void WritePort(void*, uint16_t offset, uint8_t value) {
+void PicPortWrite(uint16_t offset, uint8_t value) {
   if (offset == 0)
     WriteCommand(value);
   else
@@ -107,11 +105,8 @@ void WritePort(void*, uint16_t offset, uint8_t value) {
   NoteIrqStateChanged();
 }
 
-}  // namespace
-
 void PicReset() {
   pic = Pic8259{};
-  AttachPortDevice(kPicCommandPort, kPicDataPort, {ReadPort, WritePort, nullptr});
   NoteIrqStateChanged();
 }
 

@@ -5,7 +5,10 @@
 #pragma once
 #include <cstdint>
 
-void PicReset();  // IMR, IRR and ISR clear; ports 20h/21h attached
+void PicReset();  // IMR, IRR and ISR clear
+// Port 20h (offset 0) and 21h (offset 1), as PortIn and PortOut decode them.
+uint8_t PicPortRead(uint16_t offset);
+void PicPortWrite(uint16_t offset, uint8_t value);
 // A device's interrupt output. A rising level latches the request in IRR.
 void PicSetIrqLevel(int irq, bool level);
 // The IRQ that would be delivered now (ignoring the CPU's flag), or -1: the

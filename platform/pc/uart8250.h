@@ -7,8 +7,12 @@
 
 #include "line_backend.h"
 
-// Resets both UARTs to the 8250's power-on values and attaches their ports.
+// Resets both UARTs to the 8250's power-on values.
 void UartsReset();
+// A register of UART `index` (0 COM1, 1 COM2), `offset` 0-7 from its base,
+// as PortIn and PortOut decode the ports.
+uint8_t UartPortRead(int index, uint16_t offset);
+void UartPortWrite(int index, uint16_t offset, uint8_t value);
 // The host line behind a UART (nullptr: nothing connected).
 void UartSetBackend(int index, LineBackend* backend);
 // Line timing for backends not timed by hardware; on by default

@@ -46,11 +46,8 @@ namespace uart8250 {
 
 namespace {
 
-struct PortWiring {
-  uint16_t base;
-  int irq;
-};
-constexpr PortWiring kWiring[2] = {{0x3F8, 4}, {0x2F8, 3}};
+// The IRQ line each UART drives: COM1 (3F8h) IRQ4, COM2 (2F8h) IRQ3.
+constexpr int kIrqOf[2] = {4, 3};
 
 Uart uarts[2];
 bool lineTiming = true;
@@ -382,11 +379,15 @@ void UartsReset() {
     // The previous host may be gone: its line is forgotten, not released.
     // MachineReset wires the new host's lines with UartSetBackend.
     u = Uart{};
-    u.base = kWiring[i].base;
-    u.irq = kWiring[i].irq;
+    u.irq = kIrqOf[i];
     UartPowerOn(u);
-    AttachPortDevice(u.base, static_cast<uint16_t>(u.base + 7), UartPortDevice(u));
   }
+}
+
+uint8_t UartPortRead(int index, uint16_t offset) { return UartRead(uarts[index & 1], offset); }
+
+void UartPortWrite(int index, uint16_t offset, uint8_t value) {
+  UartWrite(uarts[index & 1], offset, value);
 }
 
 void UartSetBackend(int index, LineBackend* backend) {

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "platform/pc/line_backend.h"
-#include "platform/port_io.h"
 
 namespace uart8250 {
 
@@ -68,7 +67,6 @@ constexpr uint64_t kNotStalled = UINT64_MAX;
 constexpr uint64_t kMinHostQueueWaitMicros = 100;
 
 struct Uart {
-  uint16_t base = 0;
   int irq = 0;
 
   // Registers.
@@ -114,7 +112,6 @@ struct Uart {
 };
 
 // Register file (uart8250_registers.cpp).
-PortDevice UartPortDevice(Uart& u);
 void UartPowerOn(Uart& u);
 uint8_t UartRead(Uart& u, uint16_t offset);
 void UartWrite(Uart& u, uint16_t offset, uint8_t value);

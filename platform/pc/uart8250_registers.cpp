@@ -63,15 +63,7 @@ void WriteMcr(Uart& u, uint8_t value) {
   UartUpdateIrq(u);
 }
 
-uint8_t ReadPort(void* self, uint16_t offset) { return UartRead(*static_cast<Uart*>(self), offset); }
-
-void WritePort(void* self, uint16_t offset, uint8_t value) {
-  UartWrite(*static_cast<Uart*>(self), offset, value);
-}
-
 }  // namespace
-
-PortDevice UartPortDevice(Uart& u) { return {ReadPort, WritePort, &u}; }
 
 void UartPowerOn(Uart& u) {
   u.rbr = 0;
