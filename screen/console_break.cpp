@@ -1,6 +1,6 @@
 // Ctrl-Break: the platform notes it at any time (a signal on the host sets a
-// flag); the console acts on it at the next key test, key read or output.
-// The stop goes through ExitProgram, which releases the serial lines,
+// flag); the console acts on it at the next key test, key read, output or
+// wait. The stop goes through ExitProgram, which releases the serial lines,
 // closes the files and restores the terminal, but skips the program's own
 // shutdown.
 #include "platform/keyboard.h"
