@@ -121,6 +121,13 @@ bool TerminalScreen::Open(std::string& error) {
 
   werase(stdscr);
   drawnValid_ = false;
+  // Until its first endwin ncurses takes itself for a low-level terminfo
+  // user and flushes its output after every cursor movement: a frame would
+  // go out as one write per changed run of cells. An endwin now, before
+  // anything is drawn, and the modes taken back at once: the first frame
+  // takes the terminal again, and every frame is one write.
+  endwin();
+  reset_prog_mode();
   return true;
 }
 
