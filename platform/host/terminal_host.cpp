@@ -247,7 +247,12 @@ void TerminalHost::Present() {
     bellPending_ = false;
     screen_.Bell();
   }
-  screen_.Present(VideoSegmentBase(ActiveVideoSegment()), BiosVideoMode() == 7, Cursor, StatusText());
+  // The program's cells go out first and the status row after them, in a
+  // write of its own when its text changed: building the status text is
+  // the slowest part of a frame, and a received byte is not kept waiting
+  // behind a row that is nearly always as it was.
+  screen_.Present(VideoSegmentBase(ActiveVideoSegment()), BiosVideoMode() == 7, Cursor);
+  screen_.UpdateStatus(StatusText());
 }
 
 void TerminalHost::Tone(uint16_t hz) {

@@ -190,8 +190,7 @@ void TerminalScreen::ApplyResize() {
   requestShown_ = false;
 }
 
-void TerminalScreen::Present(const uint8_t* cells, bool mono, const HardwareCursor& cursor,
-                             const std::string& status) {
+void TerminalScreen::Present(const uint8_t* cells, bool mono, const HardwareCursor& cursor) {
   if (!screen_) return;
   if (TakeResizeRequest()) ApplyResize();
   if (TooSmall()) {
@@ -205,7 +204,6 @@ void TerminalScreen::Present(const uint8_t* cells, bool mono, const HardwareCurs
   const ColourDepth depth = mono ? ColourDepth::kMono : colours_;
   if (depth != drawnDepth_) drawnValid_ = false;
   DrawCells(cells, depth);
-  if (LINES > kStatusRow && (!statusShown_ || status != status_)) DrawStatus(status);
   const CursorShape shape = PlaceCursor(cursor, mono);
   wnoutrefresh(stdscr);
   doupdate();

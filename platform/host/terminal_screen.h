@@ -29,11 +29,11 @@ class TerminalScreen {
   void Resume();
   bool IsOpen() const { return screen_ != nullptr; }
 
-  // Draws 80 x 25 cells (character, attribute) and the cursor, and the host
-  // status line on a 26th row. `mono`: the monochrome adapter's attributes.
-  void Present(const uint8_t* cells, bool mono, const HardwareCursor& cursor,
-               const std::string& status);
-  // Redraws the status line when its text changed.
+  // Draws 80 x 25 cells (character, attribute) and the cursor. `mono`: the
+  // monochrome adapter's attributes.
+  void Present(const uint8_t* cells, bool mono, const HardwareCursor& cursor);
+  // Draws the host status line on a 26th row when its text changed (or it
+  // was never drawn at this size), once the cells have been.
   void UpdateStatus(const std::string& status);
   void Bell();
 
