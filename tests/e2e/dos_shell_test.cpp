@@ -58,6 +58,17 @@ class DosShellE2e : public PortluxE2e {
         "COM1 connected with DTR on the status row");
   }
   bool LineReleased() const { return line_.ExclusiveFlag() == 0 && line_.CanLock(); }
+  // Portlux with /bin/sh as COMSPEC, its main screen taken into `before`,
+  // then Alt-X until the shell's prompt shows below the screen's line.
+  testing::AssertionResult ShellFromTheMainScreen(std::vector<std::string>& before) {
+    testing::AssertionResult ok = StartWithComspec("/bin/sh");
+    if (ok) ok = WaitForLineOpen();
+    if (!ok) return ok;
+    before = MainScreen();
+    term_.Type("\x1bx");
+    ok = term_.WaitForText(2, 1, "$ ");  // on the line after the screen's text
+    return ok ? term_.WaitForText(1, 1, kShellLine) : ok;
+  }
 };
 
 // A process whose command line is `argv` (words NUL-separated) runs in its
@@ -223,12 +234,8 @@ TEST_F(DosShellE2e, DtrIsLowAtTheFarPortWhileTheChildRunsAndHighAfterwards) {
 }
 
 TEST_F(DosShellE2e, CtrlCEndsTheChildsCommandNotPortlux) {
-  ASSERT_TRUE(StartWithComspec("/bin/sh"));
-  ASSERT_TRUE(WaitForLineOpen());
-  const std::vector<std::string> before = MainScreen();
-  term_.Type("\x1bx");
-  ASSERT_TRUE(term_.WaitForText(2, 1, "$ "));  // on the line after the screen's text
-  ASSERT_TRUE(term_.WaitForText(1, 1, kShellLine));  // the shell's prompt
+  std::vector<std::string> before;
+  ASSERT_TRUE(ShellFromTheMainScreen(before));
   term_.Type("sleep 987\r");
   using namespace std::string_literals;
   ASSERT_TRUE(term_.WaitFor([&] { return RunsInTheForeground("sleep\0" "987\0"s); },
@@ -245,12 +252,8 @@ TEST_F(DosShellE2e, CtrlCEndsTheChildsCommandNotPortlux) {
 }
 
 TEST_F(DosShellE2e, AResizeWhileTheChildRunsIsSeenOnReturn) {
-  ASSERT_TRUE(StartWithComspec("/bin/sh"));
-  ASSERT_TRUE(WaitForLineOpen());
-  const std::vector<std::string> before = MainScreen();
-  term_.Type("\x1bx");
-  ASSERT_TRUE(term_.WaitForText(2, 1, "$ "));  // on the line after the screen's text
-  ASSERT_TRUE(term_.WaitForText(1, 1, kShellLine));
+  std::vector<std::string> before;
+  ASSERT_TRUE(ShellFromTheMainScreen(before));
   term_.Resize(60, 20);
   term_.Type("exit\r");
   ASSERT_TRUE(term_.WaitFor([&] { return term_.ScreenContains("80") && term_.ScreenContains("25"); },
