@@ -275,7 +275,11 @@ void TerminalScreen::ClearAll() {
   column_ = 0;
 }
 
-void TerminalScreen::Present(const uint8_t* cells, bool mono, const HardwareCursor& cursor) {
+// Drawing is reached from the cold branches of the receive path (a wait
+// there serves the host), which is compiled with everything it calls
+// inlined: the frame's encoding stays out of it, as ncurses' drawing was.
+[[gnu::noinline]] void TerminalScreen::Present(const uint8_t* cells, bool mono,
+                                               const HardwareCursor& cursor) {
   if (!screen_ || suspended_) return;
   if (!entered_) {
     out_ += codes_.enterCa;
@@ -298,7 +302,7 @@ void TerminalScreen::Present(const uint8_t* cells, bool mono, const HardwareCurs
   Flush();
 }
 
-void TerminalScreen::UpdateStatus(const std::string& status) {
+[[gnu::noinline]] void TerminalScreen::UpdateStatus(const std::string& status) {
   if (!screen_ || suspended_ || !entered_ || TooSmall() || LINES <= kStatusRow || !drawnValid_) return;
   if (statusShown_ && status == status_) return;
   DrawStatus(status);
