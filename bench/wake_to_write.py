@@ -7,7 +7,10 @@
 #   python3 bench/wake_to_write.py build-bench/portlux [BYTES]
 # A preloaded shim (compiled here with cc) notes the times; the line is a
 # pty pair held here, the program's terminal another, 80 x 26.
-import os, pty, sys, time, select, fcntl, termios, struct, statistics, subprocess, tempfile
+import os, sys, time, select, statistics, subprocess, tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from portlux_on_pty import PortluxOnPty
 
 binary = os.path.abspath(sys.argv[1])
 count = int(sys.argv[2]) if len(sys.argv) > 2 else 40
@@ -55,42 +58,24 @@ subprocess.run(["cc", "-O2", "-shared", "-fPIC", "-o", shim_so, shim_c, "-ldl"],
 
 line_master, line_slave = os.openpty()
 com1 = os.ttyname(line_slave)
-pid, fd = pty.fork()
-if pid == 0:
-    os.execve(binary, [binary], {"TERM": "xterm-256color", "LANG": "C.UTF-8", "PATH": "/usr/bin:/bin",
-                                 "HOME": work, "PORTLUX_COM1": com1, "PORTLUX_COM2": "none",
-                                 "PORTLUX_LINE_TIMING": "off", "LD_PRELOAD": shim_so,
-                                 "WAKE_LOG": wake_log})
-fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 26, 80, 0, 0))
-
-def drain(seconds):
-    end = time.time() + seconds
-    while time.time() < end:
-        r, _, _ = select.select([fd], [], [], max(0, end - time.time()))
-        if r:
-            try: os.read(fd, 65536)
-            except OSError: return
-
-time.sleep(0.5); drain(0.5)
-for _ in range(6):  # the start-up dialog's fields
-    os.write(fd, b"\r"); drain(0.3)
-drain(2)  # the line opened, the screen settled
+program = PortluxOnPty(binary, com1, home=work,
+                       env={"PORTLUX_LINE_TIMING": "off", "LD_PRELOAD": shim_so, "WAKE_LOG": wake_log})
+fd = program.fd
+program.pass_startup(2)  # the line opened, the screen settled
 open(wake_log, "w").close()
 
 sent, seen = [], []
 for i in range(count):
-    drain(0.1 + (i % 5) * 0.02)
+    program.drain(0.1 + (i % 5) * 0.02)
     t = time.monotonic_ns()
     os.write(line_master, b"A")
     r, _, _ = select.select([fd], [], [], 1.0)
     if r:
         seen.append((time.monotonic_ns() - t) / 1000)
         sent.append(t)
-    drain(0.05)
+    program.drain(0.05)
 
-os.write(fd, b"\x1b"); drain(0.5)
-try: os.waitpid(pid, 0)
-except ChildProcessError: pass
+program.end()
 
 wakes = [tuple(map(int, l.split())) for l in open(wake_log)]
 inside = []
