@@ -23,8 +23,6 @@ std::string Capability(const char* name) {
 
 namespace {
 
-bool Flag(const char* name) { return tigetflag(name) > 0; }
-
 // A parameterised capability with one number, or "" when it is missing.
 std::string WithParameter(const std::string& capability, int value) {
   if (capability.empty()) return "";
@@ -44,16 +42,41 @@ void AppendNumber(int value, std::string& out) {
 
 }  // namespace
 
+// The plain string capabilities, by terminfo name.
+struct StringCapability {
+  std::string TerminalCodes::*field;
+  const char* name;
+};
+constexpr StringCapability kStringCapabilities[] = {
+    {&TerminalCodes::cup, "cup"},           {&TerminalCodes::sgr0, "sgr0"},
+    {&TerminalCodes::bold, "bold"},         {&TerminalCodes::dim, "dim"},
+    {&TerminalCodes::blink, "blink"},       {&TerminalCodes::reverse, "rev"},
+    {&TerminalCodes::underline, "smul"},    {&TerminalCodes::enterAcs, "smacs"},
+    {&TerminalCodes::exitAcs, "rmacs"},     {&TerminalCodes::clearScreen, "clear"},
+    {&TerminalCodes::clearToEol, "el"},     {&TerminalCodes::scrollRegion, "csr"},
+    {&TerminalCodes::scrollForward, "ind"}, {&TerminalCodes::cursorHidden, "civis"},
+    {&TerminalCodes::cursorNormal, "cnorm"}, {&TerminalCodes::enterCa, "smcup"},
+    {&TerminalCodes::exitCa, "rmcup"},      {&TerminalCodes::bell, "bel"},
+};
+
+struct FlagCapability {
+  bool TerminalCodes::*field;
+  const char* name;
+};
+constexpr FlagCapability kFlagCapabilities[] = {
+    {&TerminalCodes::autoMargins, "am"},
+    {&TerminalCodes::lateWrap, "xenl"},
+    {&TerminalCodes::moveInStandout, "msgr"},
+};
+
 TerminalCodes LoadTerminalCodes(ColourDepth colours) {
   TerminalCodes c;
-  c.cup = Capability("cup");
+  for (const StringCapability& capability : kStringCapabilities)
+    c.*capability.field = Capability(capability.name);
+  for (const FlagCapability& capability : kFlagCapabilities)
+    c.*capability.field = tigetflag(capability.name) > 0;
   c.ansiCup = c.cup == "\x1b[%i%p1%d;%p2%dH";
-  c.sgr0 = Capability("sgr0");
-  c.bold = Capability("bold");
-  c.dim = Capability("dim");
-  c.blink = Capability("blink");
-  c.reverse = Capability("rev");
-  c.underline = Capability("smul");
+  if (c.bell.empty()) c.bell = Capability("flash");
   if (colours != ColourDepth::kMono) {
     // setaf/setab take curses (ANSI) colour numbers; the older setf/setb
     // number them as the PC does, blue and red swapped.
@@ -68,26 +91,11 @@ TerminalCodes LoadTerminalCodes(ColourDepth colours) {
     for (int i = 0; i < count; ++i) c.foreground[i] = code(setaf, setf, i);
     for (int i = 0; i < 8; ++i) c.background[i] = code(setab, setb, i);
   }
-  c.enterAcs = Capability("smacs");
-  c.exitAcs = Capability("rmacs");
   const std::string acsc = Capability("acsc");
   for (size_t i = 0; i + 1 < acsc.size(); i += 2) {
     const auto vt100 = static_cast<unsigned char>(acsc[i]);
     if (vt100 < 128) c.lineDrawing[vt100] = acsc[i + 1];
   }
-  c.clearScreen = Capability("clear");
-  c.clearToEol = Capability("el");
-  c.scrollRegion = Capability("csr");
-  c.scrollForward = Capability("ind");
-  c.cursorHidden = Capability("civis");
-  c.cursorNormal = Capability("cnorm");
-  c.enterCa = Capability("smcup");
-  c.exitCa = Capability("rmcup");
-  c.bell = Capability("bel");
-  if (c.bell.empty()) c.bell = Capability("flash");
-  c.autoMargins = Flag("am");
-  c.lateWrap = Flag("xenl");
-  c.moveInStandout = Flag("msgr");
   return c;
 }
 
