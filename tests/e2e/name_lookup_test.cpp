@@ -82,7 +82,12 @@ TEST_F(NameLookupE2e, KeysAndEscAreAnsweredWhileTheNameServerDoesNotAnswer) {
   Clock::time_point firstQuery{};
   ASSERT_TRUE(term_.WaitFor([&] { return (firstQuery = dns_.Swallow()) != Clock::time_point{}; },
                             "a query at the name server"));
-  EXPECT_TRUE(term_.ScreenText(26).find("looking up serial.portlux-test.invalid") != std::string::npos)
+  // The query leaves from the lookup's thread, the row from the program's
+  // next drawing: on a loaded machine the query may be first. The row must
+  // show the lookup within the second it lasts.
+  EXPECT_TRUE(term_.WaitFor(
+      [&] { return term_.ScreenText(26).find("looking up serial.portlux-test.invalid") != std::string::npos; },
+      "the lookup on the status row", milliseconds(900)))
       << term_.ScreenText(26);
 
   int out = 0;
