@@ -1,5 +1,5 @@
-// ncursesw with its wide-character interface (cchar_t, setcchar,
-// mvwadd_wch), whatever feature macros the including file has.
+// ncursesw with its wide-character interface and terminfo (attr_t, tigetstr,
+// tiparm), whatever feature macros the including file has.
 #pragma once
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1

@@ -45,6 +45,3 @@ void AppendCursorMove(const TerminalCodes& codes, int row, int column, std::stri
 // first, then the attributes, then the pair's colours (none for pair 0, the
 // terminal's own colours).
 std::string StyleCodes(const TerminalCodes& codes, const CellStyle& style, ColourDepth depth);
-
-// The UTF-8 encoding of `ch`.
-void AppendUtf8(char32_t ch, std::string& out);

@@ -137,7 +137,7 @@ void TerminalScreen::SetUpGlyphs() {
     std::string bytes;
     g.lineDrawing = false;
     if (utf8_) {
-      AppendUtf8(Cp437ToUnicode(static_cast<uint8_t>(code)), bytes);
+      AppendUtf8(bytes, Cp437ToUnicode(static_cast<uint8_t>(code)));
     } else {
       const char piece = LineDrawingOf(static_cast<uint8_t>(code));
       const char drawn = piece ? codes_.lineDrawing[static_cast<unsigned char>(piece) & 0x7F] : 0;
@@ -161,8 +161,8 @@ void TerminalScreen::Close() {
 }
 
 // The terminal as it was: the cursor's shape and visibility, plain
-// attributes, the normal screen. ncurses' endwin then gives the modes
-// back (and moves the cursor to the last line, where the shell goes on).
+// attributes. ncurses' endwin then moves the cursor to the last line,
+// leaves the alternate screen (rmcup) and gives the modes back.
 void TerminalScreen::Suspend() {
   if (!screen_ || suspended_) return;
   if (shapeChanged_) {
@@ -172,10 +172,6 @@ void TerminalScreen::Suspend() {
   out_ += codes_.cursorNormal;
   out_ += codes_.sgr0;
   if (lineDrawing_ != 0) out_ += codes_.exitAcs;
-  if (entered_) {
-    AppendCursorMove(codes_, LINES - 1, 0, out_);
-    out_ += codes_.exitCa;
-  }
   Flush();
   endwin();
   suspended_ = true;
@@ -395,11 +391,11 @@ void TerminalScreen::ScrollLikeTheCells(const uint8_t* cells) {
   for (int region = 0; region < 2; ++region) {
     int bestBy = 0, bestTop = 0, bestBottom = 0, bestGain = kRowsAScrollSaves - 1;
     for (int by = 1; by < kScreenRows; ++by) {
+      auto moved = [&](int r) {
+        return !rowStale_[r + by] && std::memcmp(drawnRow(r + by), frameRow(r), kRowBytes) == 0;
+      };
       int row = 0;
       while (row + by < kScreenRows) {
-        auto moved = [&](int r) {
-          return !rowStale_[r + by] && std::memcmp(drawnRow(r + by), frameRow(r), kRowBytes) == 0;
-        };
         if (!changed[row] || !moved(row)) {
           ++row;
           continue;

@@ -4,9 +4,12 @@
 // symbols (smileys, card suits, arrows, the house), 00h shows blank.
 #pragma once
 #include <cstdint>
+#include <string>
 
 // The glyph the PC shows for `code`.
 char32_t Cp437ToUnicode(uint8_t code);
+// Appends the UTF-8 of `c`, one of those glyphs (all below U+10000).
+void AppendUtf8(std::string& out, char32_t c);
 // A plain ASCII character (20h-7Eh) that stands for the glyph of `code`
 // where the terminal can show nothing else: printable ASCII as itself, a
 // letter with an accent as the letter, lines as - | + (= for double lines),

@@ -96,19 +96,6 @@ std::vector<std::string> Words(const std::string& line) {
   return words;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | c >> 6);
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | c >> 12);
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // The screen's rows above the cursor without their trailing blanks, then
 // the cursor's row up to the cursor, so that the child's first character
 // lands where the PC's console would have put it.
