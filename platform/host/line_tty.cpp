@@ -186,6 +186,10 @@ class TtyLine : public LineBackend {
     lastError_ = err;
     inUse_ = err == EBUSY || err == EWOULDBLOCK;
     heldBySession_ = false;
+    // A device that went away and whose file is gone at the next try is
+    // still the device that went away: the row keeps saying so, whether the
+    // file went before the loss was seen or after.
+    if (err == ENOENT && wentAway_) reason = "device went away";
     reason_ = inUse_ ? "" : std::move(reason);
     if (err == ENOENT) lostWhileThere_ = false;  // its file will tell when it is back
   }
@@ -267,6 +271,7 @@ class TtyLine : public LineBackend {
     reason_.clear();
     lastError_ = 0;
     lostWhileThere_ = false;
+    wentAway_ = false;
     modemLines_ = true;
     applied_ = false;
     ApplyLineSettings();
@@ -289,7 +294,8 @@ class TtyLine : public LineBackend {
     CloseDevice();
     inUse_ = false;
     lastError_ = err;
-    reason_ = DeviceWentAway(err) ? "device went away" : ErrorText(err);
+    wentAway_ = DeviceWentAway(err);
+    reason_ = wentAway_ ? "device went away" : ErrorText(err);
     lostWhileThere_ = access(path_.c_str(), F_OK) == 0;
     watch_.Stop();
     WatchForDevice();
@@ -361,6 +367,7 @@ class TtyLine : public LineBackend {
   int lastError_ = 0;
   std::string reason_;
   bool lostWhileThere_ = false;
+  bool wentAway_ = false;  // lost as a device that went away, not opened since
   DeviceWatch watch_;
   bool watchTimer_ = false;
   RetryTimer settle_;

@@ -290,6 +290,29 @@ TEST_F(TtyLineTest, AMissingDeviceComesUpWhenItAppearsAndAgainAfterItWentAway) {
   EXPECT_TRUE(fds.empty()) << "a closed port watches nothing";
 }
 
+// The device went away and its link now leads nowhere: the try that the
+// link's change brings finds no file, and the row still says that the
+// device went away, not that a file is missing.
+TEST_F(TtyLineTest, ADeviceThatWentAwayStillWentAwayWhenItsLinkLeadsNowhere) {
+  ScratchFolder folder;
+  std::string port = folder / "ttyTEST";
+  ASSERT_EQ(symlink(pty.path.c_str(), port.c_str()), 0);
+  auto line = CreateTtyLine(ParseLineMapping(0, port.c_str()), kLineRetryMicros, 20'000);
+  line->Acquire();
+  ASSERT_TRUE(Connected(*line)) << line->Status();
+  pty.Close();
+  ASSERT_TRUE(ServeUntil(*line, [&] { return !Connected(*line); }));
+  EXPECT_EQ(line->Problem(), port + ": device went away");
+
+  std::string swap = port + ".new";
+  ASSERT_EQ(symlink((folder / "nothing").c_str(), swap.c_str()), 0);
+  ASSERT_EQ(rename(swap.c_str(), port.c_str()), 0);
+  // Longer than the quiet second that other programs' ptys coming and going
+  // in /dev/pts may start: the link's event is taken in by then.
+  ServeUntil(*line, [] { return false; }, 1500);
+  EXPECT_EQ(line->Problem(), port + ": device went away");
+}
+
 // A missing device in a folder where another program keeps making files (a
 // link in /tmp): their events wake the program at most about once a
 // second, and the device is still seen within the second it appears.
