@@ -277,7 +277,9 @@ TEST_F(TtyLineTest, AMissingDeviceComesUpWhenItAppearsAndAgainAfterItWentAway) {
   ASSERT_EQ(symlink(next.path.c_str(), swap.c_str()), 0);
   ASSERT_EQ(rename(swap.c_str(), port.c_str()), 0);
   line->ApplySettings({9600, 8, 'N', 1});
-  ASSERT_TRUE(ServeUntil(*line, [&] { return Connected(*line); }));
+  // The watch now looks at /dev/pts too, where other programs' ptys may
+  // start its quiet second: the new pty is seen within that second.
+  ASSERT_TRUE(ServeUntil(*line, [&] { return Connected(*line); }, 1500));
   termios u{};
   tcgetattr(next.master, &u);
   EXPECT_EQ(cfgetospeed(&u), B9600);
