@@ -56,7 +56,7 @@ constexpr StringCapability kStringCapabilities[] = {
     {&TerminalCodes::clearToEol, "el"},     {&TerminalCodes::scrollRegion, "csr"},
     {&TerminalCodes::scrollForward, "ind"}, {&TerminalCodes::cursorHidden, "civis"},
     {&TerminalCodes::cursorNormal, "cnorm"}, {&TerminalCodes::enterCa, "smcup"},
-    {&TerminalCodes::exitCa, "rmcup"},      {&TerminalCodes::bell, "bel"},
+    {&TerminalCodes::bell, "bel"},
 };
 
 struct FlagCapability {

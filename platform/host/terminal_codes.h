@@ -23,7 +23,7 @@ struct TerminalCodes {
   std::string scrollRegion;   // csr (top, bottom)
   std::string scrollForward;  // ind: the cursor's line up at the region's foot
   std::string cursorHidden, cursorNormal;
-  std::string enterCa, exitCa;
+  std::string enterCa;  // smcup: ncurses' endwin leaves the alternate screen
   std::string bell;
   bool autoMargins = false;    // am: writing the last column wraps
   bool lateWrap = false;       // xenl: ... only at the next character

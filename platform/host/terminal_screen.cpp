@@ -331,22 +331,22 @@ void TerminalScreen::DrawCells(const uint8_t* cells, ColourDepth depth) {
     stylesValid_ = true;
     style_ = -1;
   }
+  // Most rows of a frame are as drawn: a row is one compare, since on a
+  // little-endian host drawn_ holds its cells as video memory does
+  // (character, then attribute). A scroll below keeps this up to date.
+  bool changed[kScreenRows];
+  for (int row = 0; row < kScreenRows; ++row)
+    changed[row] = !drawnValid_ || std::endian::native != std::endian::little || RowChanged(cells, row);
   if (!drawnValid_) {
     ClearAll();
     statusShown_ = false;
   } else if (std::endian::native == std::endian::little) {
-    ScrollLikeTheCells(cells);
+    ScrollLikeTheCells(cells, changed);
   }
   for (int row = 0; row < kScreenRows; ++row) {
+    if (!changed[row]) continue;
     const bool stale = !drawnValid_ || rowStale_[row];
     rowStale_[row] = false;
-    // Most rows of a frame are as drawn: a row is one compare, since on a
-    // little-endian host drawn_ holds its cells as video memory does
-    // (character, then attribute).
-    if (!stale && std::endian::native == std::endian::little &&
-        std::memcmp(&drawn_[row * kScreenColumns], cells + 2 * row * kScreenColumns,
-                    2 * kScreenColumns) == 0)
-      continue;
     for (int column = 0; column < kScreenColumns; ++column) {
       const int i = row * kScreenColumns + column;
       const uint8_t ch = cells[2 * i];
@@ -375,18 +375,15 @@ void TerminalScreen::DrawCells(const uint8_t* cells, ColourDepth depth) {
 // moves them itself (a scroll region, and as many line feeds at its foot),
 // and only what scrolled in is written. Up to two regions a frame, one for
 // each area, each where it saves the most rows. Rows as drawn and the
-// frame's rows are compared whole (160 bytes, one memcmp each).
-void TerminalScreen::ScrollLikeTheCells(const uint8_t* cells) {
+// frame's rows are compared whole (160 bytes, one memcmp each). `changed`
+// says which rows differ from drawn_, and is kept so through the scrolls.
+void TerminalScreen::ScrollLikeTheCells(const uint8_t* cells, bool (&changed)[kScreenRows]) {
   if (codes_.scrollRegion.empty() || codes_.scrollForward.empty()) return;
   auto drawnRow = [&](int row) { return reinterpret_cast<const uint8_t*>(&drawn_[row * kScreenColumns]); };
   auto frameRow = [&](int row) { return cells + 2 * row * kScreenColumns; };
   constexpr size_t kRowBytes = 2 * kScreenColumns;
-  bool changed[kScreenRows];
   int changedRows = 0;
-  for (int row = 0; row < kScreenRows; ++row) {
-    changed[row] = rowStale_[row] || std::memcmp(drawnRow(row), frameRow(row), kRowBytes) != 0;
-    changedRows += changed[row];
-  }
+  for (const bool c : changed) changedRows += c;
   if (changedRows < kRowsAScrollSaves) return;  // one byte to an idle program: no search
   for (int region = 0; region < 2; ++region) {
     int bestBy = 0, bestTop = 0, bestBottom = 0, bestGain = kRowsAScrollSaves - 1;
@@ -413,9 +410,15 @@ void TerminalScreen::ScrollLikeTheCells(const uint8_t* cells) {
     }
     if (bestBy == 0) return;
     ScrollRows(bestTop, bestBottom, bestBy);
-    for (int row = bestTop; row <= bestBottom; ++row)
-      changed[row] = rowStale_[row] || std::memcmp(drawnRow(row), frameRow(row), kRowBytes) != 0;
+    for (int row = bestTop; row <= bestBottom; ++row) changed[row] = RowChanged(cells, row);
   }
+}
+
+// Whether row `row` of the frame is not as drawn_ (or drawn_ does not know
+// it: it scrolled in blank). Little-endian hosts only.
+bool TerminalScreen::RowChanged(const uint8_t* cells, int row) const {
+  return rowStale_[row] || std::memcmp(&drawn_[row * kScreenColumns], cells + 2 * row * kScreenColumns,
+                                       2 * kScreenColumns) != 0;
 }
 
 // Rows top..bottom move up `by` on the terminal and in drawn_; the rows

@@ -54,7 +54,8 @@ class TerminalScreen {
   void PutCell(int row, int column, uint8_t code, uint8_t attribute);
   void ClearAll();
   void DrawCells(const uint8_t* cells, ColourDepth depth);
-  void ScrollLikeTheCells(const uint8_t* cells);
+  bool RowChanged(const uint8_t* cells, int row) const;
+  void ScrollLikeTheCells(const uint8_t* cells, bool (&changed)[kScreenRows]);
   void ScrollRows(int top, int bottom, int by);
   void DrawRequest();
   void DrawStatus(const std::string& status);
