@@ -70,10 +70,11 @@ void ShowMacroText(const Text80& macro) {
 }
 
 // Appends `count` bytes when the macro holds fewer than the editor's limit;
-// otherwise a beep and the macro stays as it is.
+// otherwise the refusal's beep (one for a whole paste) and the macro stays
+// as it is.
 void AppendIfRoom(Text80& macro, const uint8_t* bytes, int count) {
   if (macro.length >= kMacroEditLimit) {
-    Beep(1);
+    BeepRefusedKey();
     return;
   }
   for (int i = 0; i < count; ++i) macro.chars[macro.length++] = bytes[i];
@@ -130,7 +131,7 @@ void EditMacroText(int16_t n) {
     } else if (State.CurrentChar == kBackspace) {
       // One byte at a time: an extended key takes two Backspaces.
       if (macro.length == 0) {
-        Beep(1);
+        BeepRefusedKey();
       } else {
         --macro.length;
         ConsoleWriteText("\b ");

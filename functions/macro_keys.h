@@ -36,8 +36,9 @@ extern const std::array<KeyCodeRow, kKeyCodeRows> KeyCodeTable;
 void DefineMacro();
 // The editor of Macros [n], 1 to 10, in DefineMacro's top window (its
 // interior is the viewport, the cursor on the interior's second row). Every
-// key but Ctrl-End is stored or, for Backspace, removes the last byte; only
-// Ctrl-End leaves it, keeping what was typed.
+// key but Ctrl-End is stored or, for Backspace, removes the last byte; a
+// key refused (the text full, nothing to remove) beeps, once for a burst of
+// them. Only Ctrl-End leaves it, keeping what was typed.
 void EditMacroText(int16_t n);
 // The macro menu's "D": all ten macros in one window until a key is
 // pressed. The key is left in CurrentChar (the menu ends on "R"); of an

@@ -1,5 +1,11 @@
 // The error beep: a high then a low tone, 180 ms a repetition, ending
 // silent. Returns when the last repetition has finished.
+//
+// A refused key beeps the same way, once a burst: the time of the last
+// refusal is kept in the console's record, and a refusal that comes within
+// the burst gap of it (the keys that queued while the beep sounded come
+// with no gap at all) only moves that time on.
+#include "platform/clock.h"
 #include "screen/console.h"
 #include "screen/screen_primitives.h"
 
@@ -14,4 +20,12 @@ void Beep(uint8_t times) {
     ConsoleDelay(100);
     ConsoleNoSound();
   }
+}
+
+void BeepRefusedKey() {
+  // Unsigned difference: right across the millisecond clock's wrap.
+  const bool inBurst = Console.refusalSeen && NowMillis() - Console.refusalEndMs <= kRefusalBurstGapMs;
+  if (!inBurst) Beep(1);
+  Console.refusalSeen = true;
+  Console.refusalEndMs = NowMillis();
 }

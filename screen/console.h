@@ -11,10 +11,15 @@ struct ConsoleState {
   uint8_t left, top, right, bottom;  // viewport, screen corners, 1-based
   uint8_t column, row;               // cursor, viewport-relative, 1-based
   uint8_t attribute;                 // current attribute
+  // The last key refused with BeepRefusedKey: whether there was one since
+  // the console started, and when its handling ended (beep included), on the
+  // millisecond clock.
+  bool refusalSeen;
+  uint32_t refusalEndMs;
 };
 extern ConsoleState Console;
 
-void ConsoleInit();  // whole-screen viewport, attribute 07h, cursor (1, 1)
+void ConsoleInit();  // whole-screen viewport, attribute 07h, cursor (1, 1), no refusal
 void SetViewport(int x1, int y1, int x2, int y2);
 void ClearViewport();
 void MoveCursor(int column, int row);

@@ -15,5 +15,7 @@ void ConsoleInit() {
   Console.column = 1;
   Console.row = 1;
   Console.attribute = 0x07;
+  Console.refusalSeen = false;
+  Console.refusalEndMs = 0;
   SyncHardwareCursor();
 }

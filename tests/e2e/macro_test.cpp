@@ -66,4 +66,26 @@ TEST_F(MacroE2e, AMacroSavedAsPortluxMacIsSentWithItsAltKeyInTheNextRun) {
   EXPECT_TRUE(WaitForCount(kOutColumn, "    4")) << "the delay is on at start-up: each byte counted";
 }
 
+// A paste into the macro editor: the keys past its 76 bytes are refused
+// with one beep for the lot, so Ctrl-End right behind 2000 pasted
+// characters brings the menu back at once (with a beep a key it took 346 s).
+TEST_F(MacroE2e, CtrlEndBehindA2000CharacterPasteIsAnsweredAtOnce) {
+  ASSERT_TRUE(StartToMainScreen());
+  ASSERT_TRUE(WaitForLineOpen());
+
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += static_cast<char>('A' + i * 7 % 26);
+  term_.Type(kAltM);
+  ASSERT_TRUE(TypeAt(14, 22, "    Selection: ", "m"));
+  ASSERT_TRUE(TypeAt(2, 2, " Define/change which macro (1-10, ESC to exit)? ", "1\r"));
+  ASSERT_TRUE(TypeAt(2, 2, " Macro #1   Backspace in macro: @", text + kCtrlEnd));
+  ASSERT_TRUE(term_.WaitForText(14, 22, "    Selection: M")) << "Ctrl-End answered";
+
+  // The list shows what was kept: the first 76 characters, then the one
+  // blank cell before the frame.
+  term_.Type("d");
+  ASSERT_TRUE(term_.WaitForText(5, 2, "═══")) << "the list's window";
+  EXPECT_TRUE(term_.WaitForText(7, 3, text.substr(0, 76) + " ║"));
+}
+
 }  // namespace

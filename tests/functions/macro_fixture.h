@@ -38,13 +38,15 @@ class MacroTest : public LineFunctionTest {
     while (WindowCount > 0) CloseWindow();
   }
 
-  // Runs `function` with the terminal bytes `keys` typed, each key 50 ms
-  // after the one before (so that Esc alone is told from a sequence). True
-  // when it returned, false when it was left waiting for a key after the
-  // keys ran out (its windows are then still on the screen to be read).
-  bool RunSpaced(const std::function<void()>& function, const std::vector<std::string>& keys) {
+  // Runs `function` with the terminal bytes `keys` typed, each key
+  // `spacingMs` after the one before (50 ms: Esc alone is told from a
+  // sequence). True when it returned, false when it was left waiting for a
+  // key after the keys ran out (its windows are then still on the screen to
+  // be read).
+  bool RunSpaced(const std::function<void()>& function, const std::vector<std::string>& keys,
+                 uint64_t spacingMs = 50) {
     uint64_t at = host->now;
-    for (const std::string& key : keys) host->TypeAt(at += 50000, key);
+    for (const std::string& key : keys) host->TypeAt(at += spacingMs * 1000, key);
     return Run(function);
   }
 

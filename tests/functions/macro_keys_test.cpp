@@ -72,6 +72,10 @@ struct EditCase {
   int beeps;
 };
 
+// Keys typed as a person types into a full macro: each after the beep of
+// the one before has ended.
+constexpr uint64_t kTypedPaceMs = 300;
+
 TEST_F(MacroTest, TheEditorStoresKeysAsBytesUpTo76AndAnExtendedKeyPast) {
   const std::string a75(75, 'a'), a76(76, 'a');
   const EditCase cases[] = {
@@ -91,9 +95,42 @@ TEST_F(MacroTest, TheEditorStoresKeysAsBytesUpTo76AndAnExtendedKeyPast) {
     keys.insert(keys.end(), c.keys.begin(), c.keys.end());
     keys.push_back(kCtrlEnd);
     const int beepsBefore = Beeps();
-    ASSERT_TRUE(RunSpaced(DefineMacro, keys));
+    ASSERT_TRUE(RunSpaced(DefineMacro, keys, kTypedPaceMs));
     EXPECT_EQ(MacroText(State.Macros[1]), c.after);
     EXPECT_EQ(Beeps() - beepsBefore, c.beeps);
+    EXPECT_EQ(WindowCount, 0);
+  }
+}
+
+struct BurstCase {
+  const char* what;
+  std::string before;
+  std::string paste;  // arrives at once, Ctrl-End right behind it
+  std::string after;
+};
+
+// A paste is a burst of keys: those the editor refuses cost one beep in
+// all, so Ctrl-End behind 2000 pasted characters is answered at once (on
+// the fake clock: one beep's 180 ms, where a beep a key took 346 s).
+TEST_F(MacroTest, APasteIntoTheEditorBeepsOnceAndCtrlEndIsAnsweredAtOnce) {
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += static_cast<char>('!' + i * 7 % 94);
+  const BurstCase cases[] = {
+      {"2000 characters into an empty macro", "", text, text.substr(0, kMacroEditLimit)},
+      {"300 Backspaces into a macro of 2 bytes", "ab", std::string(300, '\x7f'), ""},
+  };
+  for (const BurstCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    State.Macros[1] = MacroOf(c.before);
+    const int beepsBefore = Beeps();
+    host->TypeAt(host->now + 50000, "1");
+    host->TypeAt(host->now + 100000, "\r");
+    const uint64_t pastedAt = host->now + 150000;
+    host->TypeAt(pastedAt, c.paste + kCtrlEnd);
+    ASSERT_TRUE(Run(DefineMacro)) << "Ctrl-End ends the editor";
+    EXPECT_LT(host->now - pastedAt, 1000000u) << "fake time from the paste to Ctrl-End's answer";
+    EXPECT_EQ(MacroText(State.Macros[1]), c.after);
+    EXPECT_EQ(Beeps() - beepsBefore, 1);
     EXPECT_EQ(WindowCount, 0);
   }
 }
