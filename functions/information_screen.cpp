@@ -26,11 +26,6 @@ constexpr DialogWindow kInformationWindow = {
 // digits is cut, never written past the buffer).
 constexpr size_t kLineRoom = 128;
 
-// Lines 2 and 4 must each fit the window's 50 columns.
-constexpr char kRightsLine[] = "     Copyright (C) 1988 the Portlux developers";
-constexpr char kAuthorLine[] = "        Written by the Portlux developers";
-static_assert(sizeof kRightsLine - 1 <= 50 && sizeof kAuthorLine - 1 <= 50);
-
 void WriteLine(const char* text) {
   ConsoleWriteText(text);
   ConsoleWriteText("\r\n");
@@ -48,10 +43,10 @@ const char* ParityName(uint8_t parity) {
 void WriteHeading() {
   char line[kLineRoom];
   WriteLine("                   P O R T L U X");
-  WriteLine(kRightsLine);
+  WriteLine(InformationRightsLine);
   std::snprintf(line, sizeof line, "              Version %.1f  %s", ProgramVersion, RevisionDate);
   WriteLine(line);
-  WriteLine(kAuthorLine);
+  WriteLine(InformationAuthorLine);
   WriteLine("");
 }
 

@@ -98,9 +98,9 @@ TEST_F(DosShellTest, TheChildRunsOnABlankScreenWithTheLineClosed) {
     EXPECT_EQ(ScreenAttr(40, 20), kFrameAttr);
     EXPECT_EQ(Cursor.row, 0);
     EXPECT_EQ(Cursor.column, 36);
-    EXPECT_FALSE(line->acquired) << "the port is open while the child runs";
+    EXPECT_FALSE(line->acquired) << "the port is closed (the line released) while the child runs";
     ASSERT_FALSE(line->modemApplied.empty());
-    EXPECT_FALSE(line->modemApplied.back().dtr);
+    EXPECT_FALSE(line->modemApplied.back().dtr) << "DTR is off while the child runs";
   };
   Run(DosShell);
   EXPECT_TRUE(ran);

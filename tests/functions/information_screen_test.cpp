@@ -116,12 +116,14 @@ TEST_F(InformationScreenTest, LinesForEachSetting) {
   }
 }
 
-// The wording of lines 2 and 4 is the program's own; each fits its row,
-// so the version line follows on row 3 (checked above) and both show.
+// The wording of lines 2 and 4 is the program's own; each shows whole on
+// its row, padded to the width: a line too long for it would wrap and
+// leave part of itself on the next row, where the version line (checked
+// above) and the empty line 5 belong.
 TEST_F(InformationScreenTest, RightsAndAuthorLinesFitTheirRows) {
   ASSERT_FALSE(RunWithKeys(*host, ShowInformation, ""));
-  EXPECT_NE(InteriorRow(2), std::string(kWidth, ' '));
-  EXPECT_NE(InteriorRow(4), std::string(kWidth, ' '));
+  EXPECT_EQ(InteriorRow(2), Padded(InformationRightsLine, kWidth));
+  EXPECT_EQ(InteriorRow(4), Padded(InformationAuthorLine, kWidth));
 }
 
 // Every right-hand value of lines 7 to 11 starts at interior column 45.
