@@ -16,6 +16,14 @@ constexpr uint16_t kVideoSegmentBytes = 0x8000;
 constexpr int kScreenColumns = 80;
 constexpr int kScreenRows = 25;
 constexpr int kScreenBytes = kScreenColumns * kScreenRows * 2;
+// The BIOS video modes of the 80 x 25 text screens: colour and monochrome.
+constexpr uint8_t kColourTextMode = 3;
+constexpr uint8_t kMonoTextMode = 7;
+
+// Byte offset of the cell at 0-based (column, row) in the visible page.
+constexpr uint16_t CellOffset(int column, int row) {
+  return static_cast<uint16_t>((row * kScreenColumns + column) * 2);
+}
 
 // Raw segment buffers; every write must go through the functions below so
 // the terminal knows what to redraw.
@@ -54,7 +62,8 @@ inline uint8_t VideoPeekByte(uint16_t segment, uint16_t offset) {
 
 inline uint8_t BiosVideoMode() { return Video.biosVideoMode; }
 void SetBiosVideoMode(uint8_t mode);  // also tells the terminal
+// True when the BIOS mode byte selects the monochrome display (segment
+// B000h, no retrace waits).
+inline bool IsMonoDisplay() { return Video.biosVideoMode == kMonoTextMode; }
 // The segment the mode byte selects.
-inline uint16_t ActiveVideoSegment() {
-  return Video.biosVideoMode == 7 ? kMonoSegment : kColourSegment;
-}
+inline uint16_t ActiveVideoSegment() { return IsMonoDisplay() ? kMonoSegment : kColourSegment; }

@@ -5,7 +5,7 @@
 #include "screen/console.h"
 
 void ConsoleSelectMonoMode() {
-  SetBiosVideoMode(7);
+  SetBiosVideoMode(kMonoTextMode);
   ConsoleInit();
   ClearViewport();
 }

@@ -1,7 +1,7 @@
 // The screen vocabulary every part of the program shares: the attribute of
-// each colour role, the monochrome-display test and the offset of a cell in
-// video memory. Dialogs and traffic display name these instead of repeating
-// literals.
+// each colour role. Dialogs and traffic display name these instead of
+// repeating literals; the monochrome-display test and the offset of a cell
+// are the PC's own, in platform/video_memory.h.
 #pragma once
 #include <cstdint>
 
@@ -20,15 +20,3 @@ constexpr uint8_t kHelpPromptAttr = 0x0E; // help page prompts (yellow)
 constexpr int kFrameColour = kFrameAttr & 0x0F;
 constexpr int kTextColour = kTextAttr & 0x0F;
 constexpr int kEchoColour = kEchoAttr & 0x0F;
-
-// The BIOS video mode of the monochrome adapter.
-constexpr uint8_t kMonoTextMode = 7;
-
-// True when the BIOS mode byte selects the monochrome display (segment
-// B000h, no retrace waits).
-inline bool IsMonoDisplay() { return BiosVideoMode() == kMonoTextMode; }
-
-// Byte offset of the cell at 0-based (column, row) in the visible page.
-inline uint16_t CellOffset(int column, int row) {
-  return static_cast<uint16_t>((row * kScreenColumns + column) * 2);
-}

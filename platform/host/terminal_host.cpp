@@ -251,7 +251,7 @@ void TerminalHost::Present() {
   // write of its own when its text changed: building the status text is
   // the slowest part of a frame, and a received byte is not kept waiting
   // behind a row that is nearly always as it was.
-  screen_.Present(VideoSegmentBase(ActiveVideoSegment()), BiosVideoMode() == 7, Cursor);
+  screen_.Present(VideoSegmentBase(ActiveVideoSegment()), IsMonoDisplay(), Cursor);
   screen_.UpdateStatus(StatusText());
 }
 

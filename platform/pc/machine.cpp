@@ -32,7 +32,7 @@ void MachineReset(Host& host, bool mono) {
   FailNextAllocations(0);
   BlankSegment(Video.colour);
   BlankSegment(Video.mono);
-  Video.biosVideoMode = mono ? 7 : 3;
+  Video.biosVideoMode = mono ? kMonoTextMode : kColourTextMode;
   ++Video.writeCount;
   Cursor = mono ? HardwareCursor{12, 13, 0, 0} : HardwareCursor{6, 7, 0, 0};
   ResetDisplayStatus();

@@ -108,10 +108,10 @@ std::string ScreenTextUpToCursor() {
     if (row == lastRow) {
       end = Cursor.column < kScreenColumns ? Cursor.column : kScreenColumns;
     } else {
-      while (end > 0 && (cells[(row * kScreenColumns + end - 1) * 2] | 0x20) == 0x20) --end;
+      while (end > 0 && (cells[CellOffset(end - 1, row)] | 0x20) == 0x20) --end;
     }
     for (int column = 0; column < end; ++column)
-      AppendUtf8(text, Cp437ToUnicode(cells[(row * kScreenColumns + column) * 2]));
+      AppendUtf8(text, Cp437ToUnicode(cells[CellOffset(column, row)]));
     if (row < lastRow) text += "\r\n";
   }
   return text;

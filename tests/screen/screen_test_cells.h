@@ -6,9 +6,6 @@
 
 #include "platform/video_memory.h"
 
-inline uint16_t CellOffset(int column, int row) {
-  return static_cast<uint16_t>((row * kScreenColumns + column) * 2);
-}
 inline uint8_t CharAt(int column, int row, uint16_t segment = kColourSegment) {
   return VideoPeekByte(segment, CellOffset(column, row));
 }
