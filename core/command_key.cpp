@@ -19,6 +19,7 @@
 #include "functions/input_filters_dialog.h"
 #include "functions/macro_keys.h"
 #include "functions/transmit_file.h"
+#include "platform/keyboard.h"
 #include "screen/console.h"
 #include "screen/counted_text.h"
 #include "screen/screen_primitives.h"
@@ -113,7 +114,7 @@ void SendExtendedCode() {
 }
 
 // Alt-1 .. Alt-9 send macros 1 to 9, Alt-0 (the code after Alt-9) macro 10.
-void SendMacroKey() { SendMacro(static_cast<int16_t>(State.CurrentChar - kAlt1Code + 1)); }
+void SendMacroKey() { SendMacro(static_cast<int16_t>(State.CurrentChar - kScanAlt1 + 1)); }
 
 struct CommandRow {
   uint8_t first, last;  // the extended codes of the row, inclusive
@@ -122,18 +123,18 @@ struct CommandRow {
 
 // The codes are all different, so the order of the rows does not matter.
 const CommandRow kCommandTable[] = {
-    {0x12, 0x12, EchoSwitch},            // Alt-E
-    {0x14, 0x14, TransmitFile},          // Alt-T
-    {0x17, 0x17, ShowInformation},       // Alt-I
-    {0x19, 0x19, ChangeLineParameters},  // Alt-P
-    {0x20, 0x20, DelaySwitch},           // Alt-D
-    {0x21, 0x21, InputFiltersDialog},    // Alt-F
-    {0x22, 0x22, GrabSwitch},            // Alt-G
-    {0x23, 0x23, ShowHelp},              // Alt-H
-    {0x2D, 0x2D, DosShell},              // Alt-X
-    {0x2E, 0x2E, ClearTraffic},          // Alt-C
-    {0x32, 0x32, MacroMenu},             // Alt-M
-    {kAlt1Code, kAlt0Code, SendMacroKey},  // Alt-1 .. Alt-0
+    {kScanAltE, kScanAltE, EchoSwitch},
+    {kScanAltT, kScanAltT, TransmitFile},
+    {kScanAltI, kScanAltI, ShowInformation},
+    {kScanAltP, kScanAltP, ChangeLineParameters},
+    {kScanAltD, kScanAltD, DelaySwitch},
+    {kScanAltF, kScanAltF, InputFiltersDialog},
+    {kScanAltG, kScanAltG, GrabSwitch},
+    {kScanAltH, kScanAltH, ShowHelp},
+    {kScanAltX, kScanAltX, DosShell},
+    {kScanAltC, kScanAltC, ClearTraffic},
+    {kScanAltM, kScanAltM, MacroMenu},
+    {kScanAlt1, kScanAlt0, SendMacroKey},  // Alt-1 .. Alt-9, Alt-0
 };
 
 }  // namespace

@@ -11,14 +11,12 @@
 #include "core/startup.h"
 #include "core/status_counts.h"
 #include "core/traffic_windows.h"
+#include "platform/keyboard.h"
 #include "screen/console.h"
 #include "screen/screen_primitives.h"
 #include "serial/serial_driver.h"
 
 namespace {
-
-constexpr uint8_t kEscKey = 27;
-constexpr uint8_t kExtendedKey = 0;
 
 void SendTypedKey() {
   if (State.EchoOn && State.CaptureOn) CaptureAppend(State.CurrentChar);
@@ -30,7 +28,7 @@ void SendTypedKey() {
 
 void HandleKey() {
   State.CurrentChar = ConsoleReadKey();
-  if (State.CurrentChar == kEscKey) {
+  if (State.CurrentChar == kKeyEsc) {
     State.QuitRequested = 1;
     ShutDown();
   } else if (State.CurrentChar == kExtendedKey) {

@@ -14,6 +14,7 @@
 #include "core/status_counts.h"
 #include "core/traffic_windows.h"
 #include "input/field_editor.h"
+#include "platform/keyboard.h"
 #include "screen/console.h"
 #include "screen/counted_text.h"
 #include "screen/screen_primitives.h"
@@ -24,9 +25,6 @@
 namespace {
 
 constexpr uint8_t kDoubleFrame = 2;
-constexpr uint8_t kExtendedKey = 0x00;
-constexpr uint8_t kBackspace = 0x08;
-constexpr uint8_t kCtrlA = 0x01;
 constexpr uint8_t kBackspaceMark = '@';
 
 // Screen rows of DefineMacro's windows: the key codes below, the prompt and
@@ -85,7 +83,7 @@ void AppendIfRoom(Text80& macro, const uint8_t* bytes, int count) {
 // an extended key's code) is sent, counted, echoed and followed by the
 // character delay.
 void SendDelayedByte(bool extendedCode) {
-  if (State.CurrentChar == kCtrlA && !extendedCode) {
+  if (State.CurrentChar == kKeyCtrlA && !extendedCode) {
     ConsoleDelay(kMacroPauseMs);
     return;
   }
@@ -125,10 +123,10 @@ void EditMacroText(int16_t n) {
     State.CurrentChar = ConsoleReadKey();
     if (State.CurrentChar == kExtendedKey) {
       State.CurrentChar = ConsoleReadKey();
-      if (State.CurrentChar == kCtrlEndCode) return;
+      if (State.CurrentChar == kScanCtrlEnd) return;
       const uint8_t pair[2] = {kExtendedKey, State.CurrentChar};
       AppendIfRoom(macro, pair, 2);
-    } else if (State.CurrentChar == kBackspace) {
+    } else if (State.CurrentChar == kKeyBackspace) {
       // One byte at a time: an extended key takes two Backspaces.
       if (macro.length == 0) {
         BeepRefusedKey();
@@ -166,7 +164,7 @@ void SendMacro(int16_t n) {
   bool extendedCode = false;
   for (int i = 0; i < macro.length; ++i) {
     const uint8_t stored = macro.chars[i];
-    const uint8_t byte = stored == kBackspaceMark && !extendedCode ? kBackspace : stored;
+    const uint8_t byte = stored == kBackspaceMark && !extendedCode ? static_cast<uint8_t>(kKeyBackspace) : stored;
     if (!State.MacroDelayOn) {
       SendByte(byte);
     } else {

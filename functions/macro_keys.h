@@ -16,11 +16,6 @@
 // The longest text the editor adds to: a key is taken only while the macro
 // holds fewer bytes, so an extended key (two bytes) can make it 77.
 constexpr int kMacroEditLimit = 76;
-// Ctrl-End's extended code: it ends the macro editor.
-constexpr uint8_t kCtrlEndCode = 117;
-// Extended codes of Alt-1 .. Alt-9 and Alt-0; SendMacro takes code - 119.
-constexpr uint8_t kAlt1Code = 0x78;
-constexpr uint8_t kAlt0Code = 0x81;
 // How long a Ctrl-A in a macro pauses the sending (macro delay on).
 constexpr uint32_t kMacroPauseMs = 1000;
 

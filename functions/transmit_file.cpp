@@ -16,6 +16,7 @@
 #include "functions/dialog_frame.h"
 #include "functions/file_names.h"
 #include "input/field_editor.h"
+#include "platform/keyboard.h"
 #include "platform/text_file.h"
 #include "screen/console.h"
 #include "screen/counted_text.h"
@@ -31,8 +32,6 @@ constexpr int16_t kNameColumn = 35;
 constexpr int16_t kNameRow = 12;
 constexpr int16_t kNameWidth = 44;
 constexpr uint8_t kBell = 0x07;
-constexpr uint8_t kEscKey = 0x1B;
-constexpr uint8_t kExtendedKey = 0x00;
 
 // Asks until the name of an existing file is given; false on Esc. The
 // name is at most kNameWidth characters, in capitals.
@@ -71,7 +70,7 @@ bool AskFileName(FieldText& name) {
 bool EscTyped() {
   while (ConsoleKeyPressed()) {
     State.CurrentChar = ConsoleReadKey();
-    if (State.CurrentChar == kEscKey) return true;
+    if (State.CurrentChar == kKeyEsc) return true;
     if (State.CurrentChar == kExtendedKey && ConsoleKeyPressed()) ConsoleReadKey();
   }
   return false;

@@ -13,36 +13,8 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "platform/keyboard.h"
 #include "screen/counted_text.h"
-
-// A key as one 16-bit code: a character key gives its character code, an
-// extended key (read from the console as 00h and then its code) gives 256 +
-// the extended code.
-using KeyCode = uint16_t;
-constexpr KeyCode kExtendedKeyBase = 256;
-
-constexpr KeyCode kKeyCtrlA = 1;  // Home
-constexpr KeyCode kKeyCtrlD = 4;  // Right
-constexpr KeyCode kKeyCtrlF = 6;  // End
-constexpr KeyCode kKeyCtrlG = 7;  // Del
-constexpr KeyCode kKeyBackspace = 8;
-constexpr KeyCode kKeyTab = 9;
-constexpr KeyCode kKeyEnter = 13;
-constexpr KeyCode kKeyCtrlS = 19;  // Left
-constexpr KeyCode kKeyEsc = 27;
-constexpr KeyCode kKeyCtrlBackspace = 127;
-constexpr KeyCode kKeyShiftTab = 256 + 0x0F;  // 271
-constexpr KeyCode kKeyHome = 256 + 0x47;      // 327
-constexpr KeyCode kKeyUp = 256 + 0x48;        // 328
-constexpr KeyCode kKeyLeft = 256 + 0x4B;      // 331
-constexpr KeyCode kKeyRight = 256 + 0x4D;     // 333
-constexpr KeyCode kKeyEnd = 256 + 0x4F;       // 335
-constexpr KeyCode kKeyDown = 256 + 0x50;      // 336
-constexpr KeyCode kKeyIns = 256 + 0x52;       // 338
-constexpr KeyCode kKeyDel = 256 + 0x53;       // 339
-constexpr KeyCode kKeyCtrlLeft = 256 + 0x73;  // 371
-constexpr KeyCode kKeyCtrlRight = 256 + 0x74; // 372
-constexpr KeyCode kKeyCtrlEnd = 256 + 0x75;   // 373
 
 // The edited text: a counted text of capacity 255.
 using FieldText = CountedText<255>;
