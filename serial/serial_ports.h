@@ -1,11 +1,10 @@
 // Inside the serial driver: the constants of COM1 and COM2, the UART
-// register offsets, the save area that OpenPort fills and ClosePort uses,
-// and the ring's index rule.
+// register offsets and the ring's index rule.
 #pragma once
 #include <cstdint>
 
 #include "platform/interrupts.h"
-#include "serial/serial_driver.h"
+#include "serial/serial_receive.h"
 
 // 8250 registers, offset from the UART base.
 constexpr uint16_t kUartData = 0;  // RBR (read) / THR (write) / DLL (DLAB set)
@@ -53,9 +52,3 @@ inline bool ValidPort(uint8_t port) { return port < 2; }
 inline uint16_t AdvanceRingIndex(const RxRing& ring, uint16_t index) {
   return index >= ring.Size ? 1 : static_cast<uint16_t>(index + 1);
 }
-
-// Save area. The register table and the mask are shared by both ports: one
-// port is open at a time.
-extern uint8_t SavedUartRegs[6];  // base+1 .. base+6: IER, IIR, LCR, MCR, LSR, MSR
-extern uint8_t SavedPicMask;
-extern InterruptHandler SavedVector[2];

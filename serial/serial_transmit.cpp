@@ -1,4 +1,6 @@
 // Polled transmit. Both act on the UART whether or not the port is open.
+#include "serial/serial_transmit.h"
+
 #include "platform/interrupts.h"
 #include "platform/port_io.h"
 #include "serial/serial_ports.h"
