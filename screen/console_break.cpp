@@ -5,7 +5,7 @@
 // shutdown.
 #include "platform/keyboard.h"
 #include "platform/program_exit.h"
-#include "screen/screen_internal.h"
+#include "screen/console_output.h"
 
 void CheckConsoleBreak() {
   if (!BreakPending()) return;

@@ -2,7 +2,6 @@
 // the next read, as the keyboard queue holds it.
 #include "platform/keyboard.h"
 #include "screen/console.h"
-#include "screen/screen_internal.h"
 
 bool ConsoleKeyPressed() {
   CheckConsoleBreak();

@@ -1,18 +1,37 @@
-// Character output at the console cursor. 07h rings the bell, 08h moves
-// left (not past the left edge, erasing nothing), 0Dh returns to the left
-// edge, 0Ah moves down a row in the same column; every other byte is a
-// glyph in the current attribute. Past the right edge output goes on at the
+// Character output at the console cursor, and the scroll and blanking under
+// it. Both of those work on the segment buffer as whole rows and note the
+// change once, not per cell, so a scroll costs a few row copies however wide
+// the viewport is.
+//
+// Output: 07h rings the bell, 08h moves left (not past the left edge,
+// erasing nothing), 0Dh returns to the left edge, 0Ah moves down a row in
+// the same column; every other byte is a glyph in the current attribute. Past the right edge output goes on at the
 // start of the next row, and below the last row the viewport scrolls.
 //
 // This is the receive path's hot loop: per byte a switch, one cell store
 // and the cursor update, no port I/O and no host call.
+#include "screen/console_output.h"
+
+#include <cstring>
+
 #include "platform/speaker.h"
 #include "platform/video_memory.h"
-#include "screen/console.h"
-#include "screen/screen_internal.h"
+#include "screen/console_keys.h"
+#include "screen/console_state.h"
 #include "screen/screen_roles.h"
 
 namespace {
+
+uint8_t* CellAddress(int column, int row) {
+  return VideoSegmentBase(ActiveVideoSegment()) + CellOffset(column, row);
+}
+
+void FillRow(uint8_t* cells, int width, uint8_t attribute) {
+  for (int i = 0; i < width; ++i) {
+    cells[2 * i] = ' ';
+    cells[2 * i + 1] = attribute;
+  }
+}
 
 // The bell is a tone start and stop with no wait between: on the terminal
 // a tone start rings the terminal bell, and a flood of received BEL bytes
@@ -91,6 +110,21 @@ bool PutByte(uint8_t ch) {
 }
 
 }  // namespace
+
+void BlankCells(int column, int row, int width, int rows, uint8_t attribute) {
+  for (int r = 0; r < rows; ++r) FillRow(CellAddress(column, row + r), width, attribute);
+  ++Video.writeCount;
+}
+
+void ScrollViewportUp() {
+  int column = Console.left - 1;
+  int width = Console.right - Console.left + 1;
+  size_t rowBytes = static_cast<size_t>(width) * 2;
+  for (int row = Console.top - 1; row < Console.bottom - 1; ++row)
+    std::memmove(CellAddress(column, row), CellAddress(column, row + 1), rowBytes);
+  FillRow(CellAddress(column, Console.bottom - 1), width, Console.attribute);
+  ++Video.writeCount;
+}
 
 void PutConsoleByte(uint8_t ch) {
   if (PutByte(ch)) SyncHardwareCursor();

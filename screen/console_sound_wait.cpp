@@ -2,7 +2,6 @@
 #include "platform/clock.h"
 #include "platform/speaker.h"
 #include "screen/console.h"
-#include "screen/screen_internal.h"
 
 // A break pending before or noted during the wait stops the program here:
 // a wait returns at once while a break is pending, so a loop of waits (the
