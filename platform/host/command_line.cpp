@@ -131,35 +131,29 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, const SettingLoo
 }
 
 const char* UsageText() {
-  return "Usage: portlux [OPTION]... [LINE1 [LINE2]]\n"
-         "Serial-line monitor and terminal: every byte received is shown as a\n"
-         "character and as hex, with counts; typed keys are sent to the line.\n"
-         "LINE1 and LINE2 are the host lines behind COM1 and COM2; they win over\n"
-         "PORTLUX_COM1 and PORTLUX_COM2. Unset: /dev/ttyS0 and /dev/ttyS1.\n"
-         "\n"
-         "A LINE is one of:\n"
-         "  DEVICE[,SPEED]         a tty device, e.g. /dev/ttyUSB0; SPEED fixes the\n"
-         "                         host line speed, e.g. /dev/ttyUSB0,115200\n"
-         "  pty, pty:LINK          a new pseudo-terminal; LINK becomes a symlink to it\n"
-         "  tcp:HOST:PORT[,SPEED]  a raw TCP connection (a serial server, ser2net)\n"
-         "  rfc2217:HOST:PORT[,SPEED]\n"
-         "                         a serial server's port over Telnet (RFC 2217):\n"
-         "                         line settings and modem lines reach it\n"
-         "  loopback               what is sent comes back\n"
-         "  none                   nothing connected\n"
-         "\n"
-         "Options:\n"
-         "  -h, --help             show this help and exit\n"
-         "  -V, --version          show the name and version and exit\n"
-         "  -l, --list             list the serial ports of this machine and exit\n"
-         "      --mono             monochrome display (PORTLUX_DISPLAY=mono)\n"
-         "      --no-line-timing   lines without a wire run at full speed\n"
-         "                         (PORTLUX_LINE_TIMING=off)\n"
-         "      --prefix C-t       a Ctrl letter after which a letter or digit is\n"
-         "                         its Alt key: Ctrl-T h is Alt-H (PORTLUX_PREFIX)\n"
-         "\n"
-         "On the screen: Alt-H help, Alt-P line parameters, Alt-M macros, Esc exit.\n"
-         "The manual page: man portlux\n";
+  static const std::string text =
+      "Usage: portlux [OPTION]... [LINE1 [LINE2]]\n"
+      "Serial-line monitor and terminal: every byte received is shown as a\n"
+      "character and as hex, with counts; typed keys are sent to the line.\n"
+      "LINE1 and LINE2 are the host lines behind COM1 and COM2; they win over\n"
+      "PORTLUX_COM1 and PORTLUX_COM2. Unset: /dev/ttyS0 and /dev/ttyS1.\n"
+      "\n"
+      "A LINE is one of:\n" +
+      LineSchemesUsage() +
+      "\n"
+      "Options:\n"
+      "  -h, --help             show this help and exit\n"
+      "  -V, --version          show the name and version and exit\n"
+      "  -l, --list             list the serial ports of this machine and exit\n"
+      "      --mono             monochrome display (PORTLUX_DISPLAY=mono)\n"
+      "      --no-line-timing   lines without a wire run at full speed\n"
+      "                         (PORTLUX_LINE_TIMING=off)\n"
+      "      --prefix C-t       a Ctrl letter after which a letter or digit is\n"
+      "                         its Alt key: Ctrl-T h is Alt-H (PORTLUX_PREFIX)\n"
+      "\n"
+      "On the screen: Alt-H help, Alt-P line parameters, Alt-M macros, Esc exit.\n"
+      "The manual page: man portlux\n";
+  return text.c_str();
 }
 
 std::string VersionText() { return std::string("portlux ") + PORTLUX_VERSION + "\n"; }
