@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/line_backends.h"
+#include "platform/host/line_texts.h"
 
 class DeviceWatch {
  public:

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/host/line_backends.h"
+#include "platform/host/line_texts.h"
 #include "platform/host/name_lookup.h"
 #include "platform/pc/command_prefix.h"
 

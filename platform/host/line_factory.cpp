@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/host/line_backends.h"
+#include "platform/host/line_texts.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/host/line_backends.h"
+#include "platform/host/line_texts.h"
 
 namespace {
 

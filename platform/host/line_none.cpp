@@ -1,6 +1,7 @@
 // A line with nothing connected: sends go nowhere, nothing arrives. Also
 // the line of a mapping that could not be understood, which says why.
 #include "platform/host/line_backends.h"
+#include "platform/host/line_texts.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "platform/host/line_backends.h"
+#include "platform/host/line_texts.h"
 #include "platform/host/tty_termios.h"
 
 namespace {

@@ -20,6 +20,7 @@
 
 #include "platform/host/host_settings.h"
 #include "platform/host/line_backends.h"
+#include "platform/host/line_texts.h"
 #include "platform/host/tcp_connection.h"
 #include "platform/host/telnet_com_port.h"
 

@@ -5,6 +5,7 @@
 // has nothing connected.
 #include "platform/host/host_settings.h"
 #include "platform/host/line_backends.h"
+#include "platform/host/line_texts.h"
 #include "platform/host/tcp_connection.h"
 
 namespace {

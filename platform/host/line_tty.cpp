@@ -28,6 +28,7 @@
 
 #include "platform/host/device_watch.h"
 #include "platform/host/line_backends.h"
+#include "platform/host/line_texts.h"
 #include "platform/host/tty_owner.h"
 #include "platform/host/tty_termios.h"
 

@@ -12,7 +12,7 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/host/line_backends.h"
+#include "platform/host/line_texts.h"
 
 // What the line and the helper thread share. The thread writes the result
 // fields, then `done`, then the eventfd; the line reads them only once

@@ -14,7 +14,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "platform/host/line_backends.h"
+#include "platform/host/line_texts.h"
 
 namespace fs = std::filesystem;
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/line_backends.h"
+#include "platform/host/line_texts.h"
 #include "platform/host/name_lookup.h"
 
 class TcpConnection {

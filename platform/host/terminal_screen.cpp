@@ -13,7 +13,7 @@
 
 #include "platform/pc/cp437.h"
 #include "platform/host/host_settings.h"
-#include "platform/host/line_backends.h"
+#include "platform/host/line_texts.h"
 #include "platform/host/terminal_signals.h"
 #include "platform/host/terminal_codes.h"
 

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/host/line_backends.h"
+#include "platform/host/line_texts.h"
 #include "platform/host/termios_speed.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/line_backends.h"
+#include "platform/host/line_texts.h"
 #include "platform/host/line_factory.h"
 #include "platform/host/termios_speed.h"
 #include "platform/host/tty_termios.h"

@@ -1,10 +1,10 @@
 // Texts and the clock the line backends share.
+#include "platform/host/line_texts.h"
+
 #include <time.h>
 
 #include <algorithm>
 #include <cstring>
-
-#include "platform/host/line_backends.h"
 
 std::string PortName(int index) { return index == 1 ? "COM2" : "COM1"; }
 
