@@ -6,10 +6,12 @@
 #include "core/command_key.h"
 
 #include "core/capture_file.h"
+#include "core/grab_mode.h"
 #include "core/line_access.h"
 #include "core/macro_menu.h"
 #include "core/program_state.h"
 #include "core/status_counts.h"
+#include "core/switch_notice.h"
 #include "core/traffic_windows.h"
 #include "functions/comm_parameters_dialog.h"
 #include "functions/dialog_frame.h"
@@ -27,16 +29,8 @@
 
 namespace {
 
-// Short notices in reverse video, without a frame: the text goes on the
-// window's middle row (screen row 13), over the status line.
-constexpr DialogWindow kNoticeWindow = {32, 12, 46, 14, 0, 7, 0, 0, nullptr, 0, 0};
 constexpr DialogWindow kLineParamsWindow = {
     13, 11, 67, 20, 7, 0, 2, 0, " Change Comm Parameters ", 0, kFrameAttr};
-
-void ShowNotice(const char* text) {
-  ConsoleWriteText("\r\n");
-  ConsoleWriteText(text);
-}
 
 // Alt-E: no window; the Echo field of the status line shows the new state
 // ("ON " covers all of "OFF").
@@ -46,37 +40,11 @@ void EchoSwitch() {
   WriteAt(kEchoFieldColumn, kStatusRow, kStatusFieldAttr, text.bytes());
 }
 
-// Alt-G: grab mode on opens "PORTGRAB.TXT" at its end (created when
-// missing), so every grab adds to what earlier ones captured; off writes
-// out what is buffered and closes it.
-void GrabSwitch() {
-  OpenDialog(kNoticeWindow);
-  if (!State.CaptureOn) {
-    ShowNotice(" Capture on");
-    State.CaptureOn = 1;
-    CaptureOpen();
-  } else {
-    ShowNotice(" Capture off");
-    CaptureClose();
-    State.CaptureOn = 0;
-  }
-  ConsoleDelay(kSwitchNoticeMs);
-  CloseDialog();
-}
-
 // Alt-D: whether macros and file transmission wait CharDelayMs between
 // characters.
 void DelaySwitch() {
-  OpenDialog(kNoticeWindow);
-  if (!State.MacroDelayOn) {
-    ShowNotice(" Delay on");
-    State.MacroDelayOn = 1;
-  } else {
-    ShowNotice(" Delay off");
-    State.MacroDelayOn = 0;
-  }
-  ConsoleDelay(kSwitchNoticeMs);
-  CloseDialog();
+  State.MacroDelayOn = State.MacroDelayOn ? 0 : 1;
+  ShowSwitchNotice(State.MacroDelayOn ? " Delay on" : " Delay off");
 }
 
 // Alt-P: the port is closed while the dialog runs (bytes arriving then are

@@ -4,6 +4,7 @@
 
 #include "core/capture_file.h"
 #include "core/command_key.h"
+#include "core/grab_mode.h"
 #include "core/line_access.h"
 #include "core/main_screen.h"
 #include "core/program_state.h"
@@ -40,9 +41,12 @@ void HandleKey() {
 
 }  // namespace
 
+// A capture file that failed during the pass, or while the program idled
+// or a command ran, is told of at its end, over the traffic display.
 void MainLoopPass() {
   if (ConsoleKeyPressed()) HandleKey();
   if (CharReady(State.PortIndex)) ShowReceivedByte();
+  if (CaptureFailed()) EndGrabAfterFailure();
 }
 
 void EnterProgram() {

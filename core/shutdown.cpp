@@ -1,6 +1,7 @@
 #include "core/shutdown.h"
 
 #include "core/capture_file.h"
+#include "core/grab_mode.h"
 #include "core/line_access.h"
 #include "core/program_state.h"
 #include "core/settings_files.h"
@@ -10,7 +11,9 @@
 
 void ShutDown() {
   State.QuitRequested = 1;
-  if (State.CaptureOn) CaptureClose();
+  // The last captured bytes that cannot be written are told of before
+  // the program ends; the settings are still saved.
+  if (State.CaptureOn && !CaptureClose()) EndGrabAfterFailure();
   if (State.SettingsChanged) WriteSettingsFile();
   CloseLine();
   SetViewport(1, 1, 80, 25);

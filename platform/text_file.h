@@ -22,7 +22,8 @@
 // Any I/O error stops the program with "Runtime error N" (RunTimeError),
 // N a DOS code and the exit code: 2 file not found, 3 path not found,
 // 4 too many open files, 5 access denied, 100 disk read error, 101 disk
-// write error.
+// write error. A file opened to append (the capture) is the exception: the
+// program can do without it, so it keeps its errors (FileOpenAppend).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -38,9 +39,18 @@ enum class FileMode : uint8_t {
   Write,    // written in place (a device or a FIFO, which cannot be replaced)
 };
 
+// What closed a file that keeps its errors: the DOS code (0 none) and the
+// host's error number.
+struct FileFailure {
+  int code = 0;
+  int error = 0;
+};
+
 struct TextFile {
   int fd = -1;
   FileMode mode = FileMode::Closed;
+  bool keepsErrors = false;  // a failure closes the file into `failure`
+  FileFailure failure;
   size_t used = 0;          // writing: bytes waiting; reading: bytes in buffer
   size_t next = 0;          // reading: index of the next byte in buffer
   bool ended = false;       // reading: the physical end was met
@@ -56,8 +66,15 @@ void FileOpenRead(TextFile& file, const char* name);
 // Creates a file, or empties one that exists (a read-only one is refused
 // with code 5). The old contents stay until FileClose completes the file.
 void FileCreate(TextFile& file, const char* name);
-// Opens for appending, creating the file when it does not exist.
-void FileOpenAppend(TextFile& file, const char* name);
+// Opens for appending, creating the file when it does not exist (not in a
+// folder without a write bit, code 5, as for a created file). The file
+// keeps its errors: a failure of this open, or of a later write, flush
+// (the idle one included) or close, does not stop the program. It closes
+// the file, with what was written before it on the disk and what waited
+// in the buffer dropped; later writes are dropped too, and the failure
+// stays in `file.failure` until the file is opened again. The program is
+// woken from an idle wait to see it. True when the file is open.
+bool FileOpenAppend(TextFile& file, const char* name);
 
 // The next byte; 1Ah at the physical end.
 uint8_t FileReadByte(TextFile& file);
@@ -78,6 +95,10 @@ void FileWriteLineEnd(TextFile& file);  // CR LF
 // file replaces the old one. Nothing when not open.
 void FileClose(TextFile& file);
 inline bool FileIsOpen(const TextFile& file) { return file.fd >= 0; }
+// True when a file that keeps its errors was closed by one.
+inline bool FileFailed(const TextFile& file) { return file.failure.code != 0; }
+// Why it was, in the host's words ("No space left on device"); "" if not.
+const char* FileFailureReason(const TextFile& file);
 
 // Makes `bytes` the whole contents of the named file, as FileCreate,
 // FileWrite and FileClose would, but answers a failure instead of stopping

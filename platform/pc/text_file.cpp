@@ -10,6 +10,10 @@
 //
 // "Read-only" follows DOS: a file nobody may write (no write permission
 // bit) is read-only even for root, who may otherwise write anything.
+//
+// A file opened to append keeps its errors: where another file's failure
+// stops the program (Fail), its failure closes it and is kept in it
+// (FailOrKeep), and the function that met it returns.
 #include "platform/text_file.h"
 
 #include <fcntl.h>
@@ -24,6 +28,7 @@
 
 #include "platform/clock.h"
 #include "platform/pc/dos_file_names.h"
+#include "platform/pc/scheduler.h"
 #include "platform/pc/scheduler_internal.h"
 #include "platform/program_exit.h"
 
@@ -48,6 +53,24 @@ constexpr int kNotOpenForOutput = 105;
   char what[200];
   std::snprintf(what, sizeof what, "%s %s: %s", doing, file.name, std::strerror(error));
   RunTimeError(code, what);
+}
+
+void Untrack(TextFile* file);
+
+// A failure of a file that keeps its errors closes it, dropping what waits
+// in its buffer, and wakes the program from an idle wait to see it; the
+// failure of any other file stops the program.
+void FailOrKeep(TextFile& file, int code, const char* doing, int error) {
+  if (!file.keepsErrors) Fail(file, code, doing, error);
+  if (file.fd >= 0) {
+    Untrack(&file);
+    ::close(file.fd);
+    file.fd = -1;
+  }
+  file.mode = FileMode::Closed;
+  file.used = 0;
+  file.failure = {code, error};
+  NoteActivity();
 }
 
 std::string FolderOf(const char* path) {
@@ -81,12 +104,16 @@ bool Writable(const char* path, const struct stat& st) {
 }
 
 // Names the file and resolves its host path; the file is not open yet.
-void Begin(TextFile& file, const char* name) {
+void Begin(TextFile& file, const char* name, bool keepsErrors = false) {
   FileClose(file);
   file = TextFile{};
+  file.keepsErrors = keepsErrors;
   std::snprintf(file.name, sizeof file.name, "%s", name);
   std::string path = ResolveDosName(name);
-  if (path.size() >= sizeof file.path) Fail(file, kPathNotFound, "cannot open", ENAMETOOLONG);
+  if (path.size() >= sizeof file.path) {
+    FailOrKeep(file, kPathNotFound, "cannot open", ENAMETOOLONG);
+    return;
+  }
   std::memcpy(file.path, path.c_str(), path.size() + 1);
 }
 
@@ -100,7 +127,7 @@ void Track(TextFile& file, int fd, FileMode mode) {
     }
   ::close(fd);
   if (mode == FileMode::Replace) ::unlink(file.tempPath);
-  Fail(file, kTooManyOpenFiles, "cannot open", EMFILE);
+  FailOrKeep(file, kTooManyOpenFiles, "cannot open", EMFILE);
 }
 
 void Untrack(TextFile* file) {
@@ -135,7 +162,10 @@ int Flush(TextFile& file) {
 // would replace by a plain file), or a file to append to.
 void OpenInPlace(TextFile& file, int flags, FileMode mode) {
   int fd = ::open(file.path, O_WRONLY | O_CLOEXEC | O_NOCTTY | flags, 0666);
-  if (fd < 0) Fail(file, OpenErrorCode(errno, file.path), "cannot create", errno);
+  if (fd < 0) {
+    FailOrKeep(file, OpenErrorCode(errno, file.path), "cannot create", errno);
+    return;
+  }
   Track(file, fd, mode);
 }
 
@@ -289,12 +319,18 @@ void FileCreate(TextFile& file, const char* name) {
   Fail(file, OpenErrorCode(error, file.path), "cannot create", error);
 }
 
-void FileOpenAppend(TextFile& file, const char* name) {
-  Begin(file, name);
+bool FileOpenAppend(TextFile& file, const char* name) {
+  Begin(file, name, true);
+  if (FileFailed(file)) return false;
   struct stat st;
-  if (::stat(file.path, &st) == 0 && S_ISREG(st.st_mode) && !Writable(file.path, st))
-    Fail(file, kAccessDenied, "cannot open", EACCES);
-  OpenInPlace(file, O_APPEND | O_CREAT, FileMode::Append);
+  struct stat folder;
+  if (::stat(file.path, &st) == 0) {
+    if (S_ISREG(st.st_mode) && !Writable(file.path, st)) FailOrKeep(file, kAccessDenied, "cannot open", EACCES);
+  } else if (errno == ENOENT && ::stat(FolderOf(file.path).c_str(), &folder) == 0 && !HasWriteBit(folder)) {
+    FailOrKeep(file, kAccessDenied, "cannot create", EACCES);  // read-only, even for root
+  }
+  if (!FileFailed(file)) OpenInPlace(file, O_APPEND | O_CREAT, FileMode::Append);
+  return FileIsOpen(file);
 }
 
 uint8_t FileReadByte(TextFile& file) {
@@ -329,9 +365,14 @@ size_t FileReadLine(TextFile& file, uint8_t* text, size_t capacity) {
 }
 
 void FileWriteByte(TextFile& file, uint8_t byte) {
+  if (FileFailed(file)) return;
   RequireWriting(file);
-  if (file.used == sizeof file.buffer)
-    if (int error = Flush(file)) Fail(file, kDiskWriteError, "cannot write", error);
+  if (file.used == sizeof file.buffer) {
+    if (int error = Flush(file)) {
+      FailOrKeep(file, kDiskWriteError, "cannot write", error);
+      return;
+    }
+  }
   if (file.used == 0) file.dirtySince = NowMicros();
   file.buffer[file.used++] = byte;
 }
@@ -362,7 +403,11 @@ void FileClose(TextFile& file) {
     else
       SyncFolder(file.path);
   }
-  if (error) Fail(file, kDiskWriteError, "cannot write", error);
+  if (error) FailOrKeep(file, kDiskWriteError, "cannot write", error);
+}
+
+const char* FileFailureReason(const TextFile& file) {
+  return FileFailed(file) ? std::strerror(file.failure.error) : "";
 }
 
 int FileReplaceWhole(const char* name, const uint8_t* bytes, size_t count) {
@@ -412,7 +457,7 @@ uint64_t FilesFlushDeadline() {
 void FilesFlushDue(uint64_t nowMicros) {
   for (TextFile* f : openFiles)
     if (f && Writing(*f) && f->used > 0 && nowMicros >= f->dirtySince + kFlushDelayMicros)
-      if (int error = Flush(*f)) Fail(*f, kDiskWriteError, "cannot write", error);
+      if (int error = Flush(*f)) FailOrKeep(*f, kDiskWriteError, "cannot write", error);
 }
 
 // On the way out, reporting nothing more (the program is already

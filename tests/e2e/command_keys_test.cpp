@@ -1,5 +1,7 @@
 // Command keys end to end: the line parameters changed while the program
-// runs, and grab mode's capture file on disk.
+// runs, and grab mode's capture file on disk, also on a disk that fills.
+#include <sys/stat.h>
+
 #include <csignal>
 #include <fstream>
 #include <iterator>
@@ -86,6 +88,50 @@ TEST_F(CommandKeysE2e, SigtermInGrabModeLeavesEveryCapturedByteOnDisk) {
   ASSERT_TRUE(term_.WaitForExit(&status));
   EXPECT_TRUE(status.exited && status.code == 130) << testing::PrintToString(status);
   EXPECT_EQ(CaptureFile(), kRaw);
+  ExpectTerminalRestored();
+  ExpectLineReleased();
+}
+
+// The disk fills while the program idles in grab mode (a file-size limit
+// of 512 bytes for the program alone): the flush a second later fails, the
+// notice says so over the status line, grab mode is off, and the program
+// goes on as before with the 512 bytes that fit on the disk.
+TEST_F(CommandKeysE2e, ADiskThatFillsDuringACaptureEndsGrabModeAndTheProgramGoesOn) {
+  const std::string script = dir_ + "/limited-portlux.sh";
+  {
+    std::ofstream out(script);
+    out << "#!/bin/sh\nulimit -f 1\nexec '" << PORTLUX_BINARY << "'\n";  // 512-byte blocks
+  }
+  ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+  RunOptions options;
+  options.program = script;
+  ASSERT_TRUE(StartToMainScreen(options));
+  ASSERT_TRUE(WaitForLineOpen());
+  ASSERT_TRUE(GrabOn());
+  std::string data;
+  for (int i = 0; i < 600; ++i) data += static_cast<char>('a' + i % 26);
+  line_.Write(data);
+  ASSERT_TRUE(WaitForCount(kInColumn, "  600"));
+
+  const std::string notice = " PORTGRAB.TXT could not be written: File too large";
+  size_t at = std::string::npos;
+  ASSERT_TRUE(term_.WaitFor([&] { return (at = term_.ScreenText(13).find(notice)) != std::string::npos; },
+                            "the failure notice"));
+  const Cell first = term_.CellAt(13, static_cast<int>(at) + 1);
+  EXPECT_EQ(first.fg.pc, kBlack);
+  EXPECT_EQ(first.bg.pc, kLightGrey);
+  ASSERT_TRUE(term_.WaitForText(13, 1, kStatusKeys)) << "the notice goes";
+  EXPECT_EQ(CaptureFile(), data.substr(0, 512));
+
+  line_.Write("after");
+  ASSERT_TRUE(WaitForCount(kInColumn, "  605"));
+  term_.Type("k");
+  ASSERT_TRUE(WaitForLineBytes("k"));
+  term_.Type("\x1b");
+  ExitStatus status;
+  ASSERT_TRUE(term_.WaitForExit(&status));
+  EXPECT_TRUE(status.exited && status.code == 0) << testing::PrintToString(status);
+  EXPECT_EQ(CaptureFile(), data.substr(0, 512)) << "grab mode was off: nothing more captured";
   ExpectTerminalRestored();
   ExpectLineReleased();
 }

@@ -1,7 +1,8 @@
 // The text-file layer on a real folder: DOS names found whatever their
 // case, line and byte reads with the CR and 1Ah rules, created files that
-// replace the old one only when complete, the read-only rule, and the DOS
-// codes an I/O error stops the program with.
+// replace the old one only when complete, the read-only rule, the DOS
+// codes an I/O error stops the program with, and the appended file that
+// keeps its errors instead.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,8 +17,10 @@
 #include <vector>
 
 #include "platform/headless/headless_host.h"
+#include "platform/keyboard.h"
 #include "platform/program_exit.h"
 #include "platform/text_file.h"
+#include "platform/video_memory.h"
 #include "tests/platform/file_size_limit.h"
 
 namespace fs = std::filesystem;
@@ -206,7 +209,8 @@ TEST_F(TextFileTest, AReadOnlyFileIsAbsentForReadWriteAndRefusedForWriting) {
   fs::permissions("LOCKED.TXT", fs::perms(0444));
   EXPECT_FALSE(FileOpensForReadWrite("LOCKED.TXT"));
   EXPECT_EQ(StopCode([&] { FileCreate(file, "LOCKED.TXT"); }), 5);
-  EXPECT_EQ(StopCode([&] { FileOpenAppend(file, "LOCKED.TXT"); }), 5);
+  EXPECT_FALSE(FileOpenAppend(file, "LOCKED.TXT"));
+  EXPECT_EQ(file.failure.code, 5);
   EXPECT_EQ(Get("LOCKED.TXT"), "keep");
   EXPECT_EQ(Names(), std::vector<std::string>{"LOCKED.TXT"});
 }
@@ -304,6 +308,85 @@ TEST_F(TextFileTest, AReadOnlyFolderRefusesACreateAndKeepsTheOldFile) {
   fs::permissions("ro", fs::perms(0755));
   EXPECT_EQ(Get("ro/FILE.TXT"), "old");
   EXPECT_EQ(std::distance(fs::directory_iterator("ro"), fs::directory_iterator()), 1);
+}
+
+// An appended file that cannot be opened leaves the program running, with
+// the DOS code and the host's reason kept, and nothing made on the disk.
+TEST_F(TextFileTest, AnAppendedFileThatCannotBeOpenedKeepsTheFailure) {
+  fs::create_directory("ro");
+  fs::permissions("ro", fs::perms(0555));
+  fs::create_directory("FOLDER");
+  struct Case {
+    const char* name;
+    int code;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"RO\\NEW.TXT", 5, "Permission denied"},  // no write bit, whoever runs
+      {"FOLDER", 5, "Is a directory"},
+      {"NOWHERE\\X.TXT", 3, "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool opened = true;
+    EXPECT_EQ(StopCode([&] { opened = FileOpenAppend(file, c.name); }), -1) << "the program goes on";
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(FileIsOpen(file));
+    EXPECT_EQ(file.failure.code, c.code);
+    EXPECT_STREQ(FileFailureReason(file), c.reason);
+  }
+  fs::permissions("ro", fs::perms(0755));
+  EXPECT_TRUE(fs::is_empty("ro"));
+  EXPECT_TRUE(fs::is_empty("FOLDER"));
+}
+
+// A full disk part-way through, met by a flush of the full buffer or by the
+// close: the bytes that fit stay, the rest is dropped, later writes too,
+// and the program goes on.
+TEST_F(TextFileTest, AnAppendedFileThatFillsTheDiskKeepsWhatFitAndTheFailure) {
+  struct Case {
+    const char* what;
+    size_t written;  // more than a buffer: a flush meets the limit
+  };
+  for (const Case& c : {Case{"a full buffer's flush", 5000}, Case{"the close", 100}}) {
+    SCOPED_TRACE(c.what);
+    fs::remove("LOG.TXT");
+    Put("LOG.TXT", "old");
+    EXPECT_EQ(StopCode([&] {
+                ASSERT_TRUE(FileOpenAppend(file, "LOG.TXT"));
+                FileSizeLimit limit(40);
+                Write(file, std::string(c.written, 'n'));
+                FileClose(file);
+                Write(file, "late");
+                FileClose(file);
+              }),
+              -1);
+    EXPECT_FALSE(FileIsOpen(file));
+    EXPECT_EQ(file.failure.code, 101);
+    EXPECT_STREQ(FileFailureReason(file), "File too large");
+    EXPECT_EQ(Get("LOG.TXT"), "old" + std::string(37, 'n'));
+  }
+  ASSERT_TRUE(FileOpenAppend(file, "LOG.TXT")) << "a new open starts afresh";
+  EXPECT_FALSE(FileFailed(file));
+}
+
+// The flush while the program idles fails where nobody waits for its
+// answer: the failure is kept and the idle wait ends, so the program sees
+// it then, not at the next key.
+TEST_F(TextFileTest, AFailedIdleFlushEndsTheIdleWait) {
+  HeadlessHost& host = ResetHeadless();
+  ASSERT_TRUE(FileOpenAppend(file, "LOG.TXT"));
+  FileSizeLimit limit(3);
+  Write(file, "data");
+  VideoPokeByte(kColourSegment, 0, 'x');
+  EXPECT_FALSE(KeyAvailable());  // not idle yet: the screen changed
+  const uint64_t written = host.now;
+  host.TypeAt(written + 60'000'000, "k");
+  EXPECT_FALSE(KeyAvailable());
+  EXPECT_TRUE(FileFailed(file));
+  EXPECT_GE(host.now - written, 1'000'000u) << "the flush is due a second after the write";
+  EXPECT_LT(host.now - written, 60'000'000u) << "woken by the failure, not by the key";
+  EXPECT_EQ(Get("LOG.TXT"), "dat");
 }
 
 }  // namespace
