@@ -35,6 +35,7 @@ class MemoryLine : public LineBackend {
   int acquireCount = 0;
   int releaseCount = 0;
   bool timedByHardware = false;
+  uint32_t fixedSpeed = 0;  // what FixedSpeed() reports
   size_t outputQueued = 0;  // what OutputQueued() reports
 
   void Acquire() override;
@@ -46,6 +47,7 @@ class MemoryLine : public LineBackend {
   size_t Write(const uint8_t* bytes, size_t count) override;
   size_t OutputQueued() override { return outputQueued; }
   bool TimedByHardware() const override { return timedByHardware; }
+  uint32_t FixedSpeed() const override { return fixedSpeed; }
   void AddPollFds(std::vector<pollfd>&, bool, bool) override {}
   void Service() override {}
   std::string Status() const override { return "COM: memory"; }

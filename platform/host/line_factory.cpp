@@ -77,7 +77,8 @@ std::unique_ptr<LineBackend> CreateRfc2217(const LineMapping& m) { return Create
 const LineScheme kSchemes[] = {
     {.keyword = "", .match = SchemeMatch::Path, .kind = LineKind::Device, .takesSpeed = true,
      .written = "a device path", .example = "/dev/ttyUSB0", .usage = "DEVICE[,SPEED]",
-     .help = "a tty device, e.g. /dev/ttyUSB0; SPEED fixes the\nhost line speed, e.g. /dev/ttyUSB0,115200",
+     .help = "a tty device, e.g. /dev/ttyUSB0; SPEED fixes the\nline's speed whatever the program sets, e.g.\n"
+             "/dev/ttyUSB0,115200 (also for tcp: and rfc2217:)",
      .read = ReadDevice, .create = CreateTty},
     {.keyword = "pty", .match = SchemeMatch::ExactOrPrefixed, .kind = LineKind::Pty, .takesSpeed = false,
      .written = "pty, pty:LINK", .example = "pty:LINK", .usage = "pty, pty:LINK",

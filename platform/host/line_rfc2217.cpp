@@ -86,6 +86,7 @@ class Rfc2217Line : public LineBackend {
   }
 
   bool TimedByHardware() const override { return false; }
+  uint32_t FixedSpeed() const override { return fixedSpeed_; }
 
   void AddPollFds(std::vector<pollfd>& fds, bool wantInput, bool wantOutput) override {
     // Output interest for the UART's bytes only while the server lets us send.

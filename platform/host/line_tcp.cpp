@@ -28,6 +28,7 @@ class TcpLine : public LineBackend {
   size_t OutputQueued() override { return connection_.OutputQueued(); }
 
   bool TimedByHardware() const override { return false; }
+  uint32_t FixedSpeed() const override { return fixedSpeed_; }
 
   void AddPollFds(std::vector<pollfd>& fds, bool wantInput, bool wantOutput) override {
     // Always there once connected, for POLLHUP: a closed connection wakes the loop.

@@ -106,6 +106,7 @@ class TtyLine : public LineBackend {
   }
 
   bool TimedByHardware() const override { return !pty_; }
+  uint32_t FixedSpeed() const override { return fixedSpeed_; }
 
   void AddPollFds(std::vector<pollfd>& fds, bool wantInput, bool wantOutput) override {
     if (fd_ >= 0) {

@@ -58,6 +58,11 @@ class LineBackend {
   // True for real devices, whose hardware times the line: there is no line
   // timing in the UART model then.
   virtual bool TimedByHardware() const = 0;
+  // The speed in baud that the host line runs at whatever the program
+  // programs (a mapping's ",SPEED"), or 0: the programmed speed is the
+  // line's. Fixed for the backend's life; the UART times a line without a
+  // wire at this speed in both directions.
+  virtual uint32_t FixedSpeed() const { return 0; }
 
   // Event loop: file descriptors to wait on (input only while `wantInput`:
   // the UART stops asking while it still holds bytes it has not received,

@@ -2,7 +2,10 @@
 // port, gets the line format and modem lines, feeds received bytes into RBR
 // through a staging buffer and takes transmitted bytes; on lines without
 // hardware of their own (pty, loopback, tcp) the UART times both directions
-// at the programmed rate.
+// at the programmed rate, or at the host line's fixed speed where its
+// mapping gives one (",SPEED"): the program's rate is then nominal, as the
+// host line runs at that speed whatever the program programs. The chip's
+// internal loopback never leaves the chip and keeps the programmed rate.
 //
 // The host is read in chunks, and only when the staging buffer is empty,
 // from UartsService: no port access makes a system call.
@@ -69,6 +72,12 @@ bool Timed(const Uart& u) {
 
 bool ReceiverInterruptEnabled(const Uart& u) { return (u.ier & kIerRdi) && (u.mcr & kMcrOut2); }
 
+// One character's time on the line the UART's data take.
+uint64_t CharacterMicros(const Uart& u) {
+  if (u.lineFixedSpeed == 0 || Loopback(u)) return UartCharacterMicros(u);
+  return UartCharacterMicrosAt(u, u.lineFixedSpeed);
+}
+
 ModemOutputs WantedOutputs(const Uart& u) {
   if (Loopback(u)) return {};  // the chip holds its outputs inactive in loopback
   return {(u.mcr & kMcrDtr) != 0, (u.mcr & kMcrRts) != 0};
@@ -117,9 +126,10 @@ uint64_t UnheardDue(const Uart& u) {
 
 // Hardware-timed lines: the host's output queue, looked at after each write
 // and, while it keeps the transmitter busy, when the bytes above the limit
-// should have left at the programmed rate. A look `afterWait` that finds
-// nothing gone waits twice as long next time (a fixed host speed below the
-// programmed one), so a slow queue costs few wakeups.
+// should have left at the line's rate (CharacterMicros). A look `afterWait`
+// that finds nothing gone waits twice as long next time (a device slower
+// than its settings say, or held by flow control), so a slow queue costs
+// few wakeups.
 void CheckHostQueue(Uart& u, LineBackend& line, uint64_t now, bool afterWait) {
   const size_t queued = line.OutputQueued();
   const bool drained = queued < u.hostQueued;
@@ -128,7 +138,7 @@ void CheckHostQueue(Uart& u, LineBackend& line, uint64_t now, bool afterWait) {
   u.hostQueueBusy = !u.unheard && queued > kHostQueueLimit;
   if (!u.hostQueueBusy) return;
   StallGoesOn(u, now);
-  uint64_t wait = (queued - kHostQueueLimit) * UartCharacterMicros(u);
+  uint64_t wait = (queued - kHostQueueLimit) * CharacterMicros(u);
   if (afterWait && !drained) wait = std::max(wait, 2 * u.hostQueueWaitMicros);
   u.hostQueueWaitMicros = std::clamp<uint64_t>(wait, kMinHostQueueWaitMicros, kUnheardAfterMicros);
   u.hostQueueDueMicros = now + u.hostQueueWaitMicros;
@@ -266,7 +276,7 @@ void ServiceTransmit(Uart& u, uint64_t now) {
 }
 
 void ServiceTimedReceive(Uart& u, uint64_t now) {
-  const uint64_t characterMicros = UartCharacterMicros(u);
+  const uint64_t characterMicros = CharacterMicros(u);
   if (Staged(u) == 0) {
     if (!Refill(u)) return;
     u.rxDueMicros = now + characterMicros;
@@ -342,7 +352,7 @@ void LineTransmit(Uart& u, uint8_t byte) {
   if (Timed(u) && (Loopback(u) || DataLine(u))) {
     u.txInFlight = true;
     u.txByte = byte;
-    u.txDueMicros = NowMicros() + UartCharacterMicros(u);
+    u.txDueMicros = NowMicros() + CharacterMicros(u);
     return;
   }
   HandToLine(u, byte, NowMicros());
@@ -400,6 +410,7 @@ void UartSetBackend(int index, LineBackend* backend) {
   }
   DropStaged(u);
   u.backend = backend;
+  u.lineFixedSpeed = backend ? backend->FixedSpeed() : 0;
   u.settingsValid = false;
   if (u.held)
     ApplyAllToLine(u);

@@ -85,6 +85,7 @@ struct Uart {
 
   // Host line.
   LineBackend* backend = nullptr;
+  uint32_t lineFixedSpeed = 0;  // the backend's FixedSpeed(), taken when it is wired
   bool held = false;  // the program uses the port: the host line is acquired
   bool settingsValid = false;
   LineSettings settingsApplied;
@@ -128,8 +129,10 @@ void UartAdoptModemInputs(Uart& u);
 uint16_t UartDivisor(const Uart& u);
 // The line format that LCR and the divisor program.
 LineSettings UartLineSettings(const Uart& u);
-// One character on the line (start, data, parity, stop bits), rounded up.
+// One character on the line (start, data, parity, stop bits), rounded up:
+// at the programmed rate, and at `baud` (a host line's fixed speed).
 uint64_t UartCharacterMicros(const Uart& u);
+uint64_t UartCharacterMicrosAt(const Uart& u, uint32_t baud);
 
 // Host-line glue (uart8250_line.cpp).
 void LineFormatChanged(Uart& u);       // after DLL, DLM or LCR writes

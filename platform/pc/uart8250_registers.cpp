@@ -204,18 +204,33 @@ LineSettings UartLineSettings(const Uart& u) {
   return s;
 }
 
-uint64_t UartCharacterMicros(const Uart& u) {
-  // Counted in half bits for the 1.5 stop bits of a 5-bit word.
+namespace {
+
+// Start, data, parity and stop bits of one character, counted in half bits
+// for the 1.5 stop bits of a 5-bit word.
+uint64_t CharacterHalfBits(const Uart& u) {
   const unsigned dataBits = 5 + (u.lcr & kLcrWordLength);
   unsigned halfBits = 2 + 2 * dataBits + ((u.lcr & kLcrParity) ? 2 : 0);
   if (u.lcr & kLcrStop)
     halfBits += dataBits == 5 ? 3 : 4;
   else
     halfBits += 2;
+  return halfBits;
+}
+
+uint64_t RoundedUp(uint64_t dividend, uint64_t divisor) { return (dividend + divisor - 1) / divisor; }
+
+}  // namespace
+
+uint64_t UartCharacterMicros(const Uart& u) {
+  // From the divisor itself, not from the baud rate it stands for: 110
+  // baud's divisor 1047 is 110.03 baud.
   const uint64_t divisor = UartDivisor(u);
-  const uint64_t scaled = uint64_t{halfBits} * divisor * 1000000;
-  const uint64_t per = uint64_t{2} * kUartClockBaud;
-  return (scaled + per - 1) / per;
+  return RoundedUp(CharacterHalfBits(u) * divisor * 1000000, uint64_t{2} * kUartClockBaud);
+}
+
+uint64_t UartCharacterMicrosAt(const Uart& u, uint32_t baud) {
+  return RoundedUp(CharacterHalfBits(u) * 1000000, uint64_t{2} * baud);
 }
 
 }  // namespace uart8250

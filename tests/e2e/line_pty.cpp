@@ -26,12 +26,14 @@ LinePty::~LinePty() {
   if (slave_ >= 0) close(slave_);
 }
 
-void LinePty::Write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = write(master_, bytes.data(), bytes.size());
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<size_t>(n));
+size_t LinePty::Write(std::string_view bytes) {
+  size_t written = 0;
+  while (written < bytes.size()) {
+    ssize_t n = write(master_, bytes.data() + written, bytes.size() - written);
+    if (n <= 0) break;
+    written += static_cast<size_t>(n);
   }
+  return written;
 }
 
 void LinePty::Drain(std::string* received) {

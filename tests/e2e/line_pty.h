@@ -5,6 +5,7 @@
 #pragma once
 #include <termios.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,7 +19,8 @@ class LinePty {
   bool Ok() const { return master_ >= 0; }
   const std::string& SlavePath() const { return path_; }
 
-  void Write(std::string_view bytes);
+  // Writes what the master takes now; returns how many bytes that was.
+  size_t Write(std::string_view bytes);
   // Appends what the program sent so far to `received`; never blocks.
   void Drain(std::string* received);
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/host/line_factory.h"
+#include "platform/pc/line_backend.h"
 
 namespace {
 
@@ -102,6 +103,21 @@ INSTANTIATE_TEST_SUITE_P(
                       "PORTLUX_COM1=ttyUSB0 is not a line: give a device path such as "
                       "/dev/ttyUSB0, or pty, pty:LINK, tcp:HOST:PORT, rfc2217:HOST:PORT, loopback or "
                       "none"}));
+
+// The speed a mapping fixes is the one its line gives the UART to time it
+// by; a line without one leaves the programmed speed.
+TEST(LineSpeed, EveryLineTellsTheSpeedItsMappingFixes) {
+  const struct {
+    const char* value;
+    uint32_t speed;
+  } cases[] = {
+      {"/dev/portlux-no-such-tty,115200", 115200}, {"/dev/portlux-no-such-tty", 0},
+      {"tcp:127.0.0.1:9,57600", 57600},            {"tcp:127.0.0.1:9", 0},
+      {"rfc2217:127.0.0.1:9,250000", 250000},      {"rfc2217:127.0.0.1:9", 0},
+      {"loopback", 0},                             {"none", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CreateLineBackend(0, c.value)->FixedSpeed(), c.speed) << c.value;
+}
 
 }  // namespace
 

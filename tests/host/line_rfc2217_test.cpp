@@ -56,8 +56,9 @@ class Rfc2217LineTest : public testing::Test {
     if (peer >= 0) close(peer);
   }
 
-  void Create(uint64_t answerMicros = kComPortAnswerMicros) {
-    mapping = server.Mapping("rfc2217");
+  // `speed`: a ",SPEED" suffix for the mapping.
+  void Create(uint64_t answerMicros = kComPortAnswerMicros, const std::string& speed = "") {
+    mapping = server.Mapping("rfc2217") + speed;
     line = CreateRfc2217Line(ParseLineMapping(0, mapping.c_str()), 50'000, answerMicros);
   }
   std::string Status() const { return line->Status(); }
@@ -109,6 +110,36 @@ class Rfc2217LineTest : public testing::Test {
         maxMs);
   }
 
+  // COM1's UART on the line, opened as the driver opens it (8N1 at
+  // 115200 / `divisor` baud, `ier`, `mcr`), on a fresh headless host whose
+  // fake clock times it; then connected and greeted as ser2net does.
+  testing::AssertionResult OpenOnUart(uint16_t divisor, uint8_t ier, uint8_t mcr) {
+    host = &ResetHeadless();
+    DisableInterrupts();
+    UartSetBackend(0, line.get());
+    PortOut(0x3FB, 0x80);
+    PortOut(0x3F8, divisor & 0xFF);
+    PortOut(0x3F9, divisor >> 8);
+    PortOut(0x3FB, 0x03);
+    PortOut(0x3F9, ier);
+    PortOut(0x3FC, mcr);
+    testing::AssertionResult accepted = Accept();
+    if (!accepted) return accepted;
+    ToLine(kGreeting);
+    if (!ServeUart([&] { return StatusHas("connected, far"); }))
+      return testing::AssertionFailure() << "not agreed: " << Status();
+    return testing::AssertionSuccess();
+  }
+  // Serves the line and the UARTs, as the event loop does, at the fake
+  // clock's time.
+  template <class Done>
+  bool ServeUart(Done done) {
+    return ServeUntil(*line, [&] {
+      UartsService(host->now, true);
+      return done();
+    });
+  }
+
   static std::string Hex(const std::string& bytes) {
     std::string s;
     char b[4];
@@ -124,6 +155,7 @@ class Rfc2217LineTest : public testing::Test {
   std::unique_ptr<LineBackend> line;
   int peer = -1;
   std::string received;
+  HeadlessHost* host = nullptr;  // OpenOnUart's
 };
 
 TEST_F(Rfc2217LineTest, NegotiatesSendsTheLineFormatAndShowsTheServersAnswers) {
@@ -229,35 +261,49 @@ TEST_F(Rfc2217LineTest, ALostConnectionIsMadeAgainWithTheSameSettings) {
 // deltas and raises its modem status interrupt (IRQ4 for COM1).
 TEST_F(Rfc2217LineTest, AModemStateNotificationRaisesTheModemStatusInterrupt) {
   ASSERT_GE(server.fd, 0);
-  HeadlessHost& host = ResetHeadless();
-  DisableInterrupts();
   Create();
-  UartSetBackend(0, line.get());
-  // The driver's open: 9600 baud 8N1, the modem status interrupt, DTR, RTS, OUT2.
-  PortOut(0x3FB, 0x80);
-  PortOut(0x3F8, 12);
-  PortOut(0x3F9, 0);
-  PortOut(0x3FB, 0x03);
-  PortOut(0x3F9, 0x08);
-  PortOut(0x3FC, 0x0B);
-  ASSERT_TRUE(Accept());
-  ToLine(kGreeting);
-  auto serveUart = [&](auto done) {
-    return ServeUntil(*line, [&] {
-      UartsService(host.now, true);
-      return done();
-    });
-  };
-  ASSERT_TRUE(serveUart([&] { return StatusHas("connected, far"); })) << Status();
+  // 9600 baud, the modem status interrupt, DTR, RTS, OUT2.
+  ASSERT_TRUE(OpenOnUart(12, 0x08, 0x0B));
   EXPECT_EQ(Status(), "COM1 " + mapping + " 9600 8N1 DTR RTS connected, far ? ???");
   EXPECT_EQ(PortIn(0x3FE), 0x00);
   EXPECT_EQ(PortIn(0x3FA), 0x01) << "no interrupt yet";
 
   ToLine(Sb({kServerCode + kNotifyModemState, 0x33}));
-  ASSERT_TRUE(serveUart([&] { return (PicIrr() & 0x10) != 0; }));
+  ASSERT_TRUE(ServeUart([&] { return (PicIrr() & 0x10) != 0; }));
   EXPECT_EQ(PortIn(0x3FA), 0x00) << "modem status interrupt";
   EXPECT_EQ(PortIn(0x3FE), 0x33);
   EXPECT_EQ(PortIn(0x3FA), 0x01) << "reading the MSR ends it";
+  UartSetBackend(0, nullptr);
+}
+
+// rfc2217:HOST:PORT,115200 with the program at 1200 baud: the far port is
+// set to 115200, and the UART times the line at that speed both ways, so a
+// board that talks without a pause is drained as fast as it talks.
+TEST_F(Rfc2217LineTest, AFixedSpeedSetsTheFarPortAndPacesTheLineByIt) {
+  constexpr uint64_t kCharacter = 87;  // 8N1 at 115200, rounded up
+  ASSERT_GE(server.fd, 0);
+  Create(kComPortAnswerMicros, ",115200");
+  // 1200 baud, the received-data interrupt, DTR, OUT2.
+  ASSERT_TRUE(OpenOnUart(96, 0x01, 0x09));
+  const std::string settings = FromLine(3 + kSettings9600.size());
+  EXPECT_NE(settings.find(Baud(115200)), std::string::npos) << Hex(settings);
+  EXPECT_EQ(settings.find(Baud(1200)), std::string::npos) << Hex(settings);
+  EXPECT_TRUE(StatusHas(" 115200 8N1 DTR connected, far ")) << Status();
+
+  ToLine("ab");
+  ASSERT_TRUE(ServeUart([&] { return UartsNextEventMicros() != UINT64_MAX; }));
+  const uint64_t start = host->now;
+  EXPECT_EQ(UartsNextEventMicros(), start + kCharacter) << "the first byte completes a character later";
+  host->now = start + kCharacter;
+  UartsService(host->now, true);
+  EXPECT_EQ(PortIn(0x3FD) & 0x01, 0x01);
+  EXPECT_EQ(PortIn(0x3F8), 'a');
+
+  PortOut(0x3F8, 'z');
+  EXPECT_EQ(UartsNextEventMicros(), host->now + kCharacter) << "the sent byte takes a character too";
+  host->now += kCharacter;
+  UartsService(host->now, true);
+  EXPECT_EQ(FromLine(1), "z");
   UartSetBackend(0, nullptr);
 }
 

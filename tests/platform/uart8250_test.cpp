@@ -99,9 +99,18 @@ class UartTest : public ::testing::Test {
     return false;
   }
   MemoryLine& Line() { return host->lines[base == kCom1 ? 0 : 1]; }
+  // COM1 on a line whose mapping fixes its speed, as ",115200" does.
+  MemoryLine& FixedSpeedLine(uint32_t speed) {
+    fixedLine = MemoryLine{};
+    fixedLine.fixedSpeed = speed;
+    fixedLine.clock = &host->now;
+    UartSetBackend(0, &fixedLine);
+    return fixedLine;
+  }
 
   HeadlessHost* host = nullptr;
   uint16_t base = kCom1;
+  MemoryLine fixedLine;
 };
 
 TEST_F(UartTest, ResetValuesOfBothPorts) {
@@ -504,6 +513,52 @@ TEST_F(UartTest, CharacterTimeFollowsTheLineFormat) {
     host->now = due;
     Service();
     EXPECT_TRUE(DataReady());
+  }
+}
+
+// A line whose mapping fixes its speed (",SPEED") is timed at that speed
+// in both directions whatever the divisor says; the chip's own loopback,
+// which never reaches the line, keeps the programmed rate.
+TEST_F(UartTest, AFixedSpeedTimesTheLineWhateverTheDivisor) {
+  struct Case {
+    uint32_t fixedSpeed;
+    uint16_t divisor;
+    uint8_t lcr;
+    uint8_t mcr;
+    double microseconds;  // one character
+  };
+  const Case cases[] = {
+      {115200, 96, 0x03, 0x0B, 1e6 * 10 / 115200},      // 1200 8N1 programmed
+      {1000000, 96, 0x03, 0x0B, 1e6 * 10 / 1000000},
+      {57600, 6, 0x0F, 0x0B, 1e6 * 12 / 57600},         // 19200 8O2 programmed
+      {115200, 96, 0x03, 0x1B, 1e6 * 10 / 1200},        // loopback
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.fixedSpeed << " baud, divisor " << c.divisor << ", MCR "
+                                    << std::hex << int(c.mcr));
+    Reset();
+    MemoryLine& line = FixedSpeedLine(c.fixedSpeed);
+    Program(c.divisor, c.lcr);
+    Open(0x01, c.mcr);
+    const bool loopback = c.mcr & 0x10;
+    if (!loopback) {
+      line.Give("x");
+      Service();
+      const uint64_t due = UartsNextEventMicros();
+      EXPECT_NEAR(double(due), c.microseconds, 1.0) << "receive";
+      host->now = due;
+      Service();
+      EXPECT_EQ(In(kRbr), 'x');
+    }
+    const uint64_t start = host->now;
+    ASSERT_TRUE(Send('y'));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_NEAR(double(host->now - start), c.microseconds, 1.0) << "transmit";
+    if (loopback)
+      EXPECT_EQ(In(kRbr), 'y');
+    else
+      EXPECT_EQ(line.sent, std::vector<uint8_t>{'y'});
+    UartSetBackend(0, nullptr);
   }
 }
 
