@@ -10,12 +10,16 @@
 // The host is read in chunks, and only when the staging buffer is empty,
 // from UartsService: no port access makes a system call.
 //
-// Receive. Timed lines move one byte into RBR per character time; a byte
-// that completes while RBR still holds an unread one overruns it. Untimed
-// lines (timing off, or timed by hardware) move at most one byte per poll
-// point and only into an empty RBR, so a program that keeps up loses
-// nothing, however fast the host delivers; but when the receiver's
-// interrupt is not enabled, bytes pass through RBR as they come and overrun.
+// Receive. Timed lines move one byte into RBR per character time, on the
+// line's cadence from the first byte of a flood: never faster. A host that
+// serves late catches up as fast as the program reads RBR, but never more
+// than kCatchUpCharacters behind, so a long hold-up gives no burst. A byte
+// that completes while RBR still holds an unread one, given a character
+// time before, overruns it. Untimed lines (timing off, or timed by
+// hardware) move at most one byte per poll point and only into an empty
+// RBR, so a program that keeps up loses nothing, however fast the host
+// delivers; but when the receiver's interrupt is not enabled, bytes pass
+// through RBR as they come and overrun.
 // While the line is not held, what it brings is read and dropped: bytes
 // sent while the program has the port closed are lost, never delivered
 // later.
@@ -23,10 +27,11 @@
 // Transmit. Untimed lines take a THR byte at once (what the host does not
 // take waits in a small output buffer); hardware-timed lines read busy while
 // more than kHostQueueLimit bytes wait in the host's output queue. Timed
-// lines hold the byte for one character time before it goes to the host.
-// A program waiting on a busy transmitter sleeps on the line's fd (bytes the
-// host did not take) or on a timer (the character time, the time the host
-// queue needs to drain), never on a short poll.
+// lines hold the byte for one character time before it goes to the host,
+// back to back with the one before when the program wrote it soon after
+// that one ended. A program waiting on a busy transmitter sleeps on the
+// line's fd (bytes the host did not take) or on a timer (the character
+// time, the time the host queue needs to drain), never on a short poll.
 //
 // A line has no flow control, so its sender never stalls for good: when the
 // far side has taken nothing for kUnheardAfterMicros while the transmitter
@@ -279,18 +284,27 @@ void ServiceTimedReceive(Uart& u, uint64_t now) {
   const uint64_t characterMicros = CharacterMicros(u);
   if (Staged(u) == 0) {
     if (!Refill(u)) return;
-    u.rxDueMicros = now + characterMicros;
+    u.rxDueMicros = now + characterMicros;  // a quiet line: the first character starts now
   }
   if (now < u.rxDueMicros) return;
+  // The program has a full character time for each byte in RBR: one that a
+  // late service finds due while RBR still holds the byte before, given
+  // less than that ago, waits for it. Host latency alone never overruns;
+  // only a program that does not read RBR in time does.
+  if ((u.lsr & kLsrDr) && now < u.rxEnteredMicros + characterMicros) {
+    u.rxDueMicros = u.rxEnteredMicros + characterMicros;
+    return;
+  }
   const uint64_t completed = u.rxDueMicros;
   UartReceiveByte(u, TakeStaged(u));
-  // Back-to-back characters keep the line's cadence. A service more than a
-  // character late gives the program a full character time for this byte,
-  // so host latency alone never overruns; only a program that does not
-  // read RBR in time does.
-  u.rxDueMicros = completed + characterMicros;
-  if (u.rxDueMicros <= now) u.rxDueMicros = now + characterMicros;
-  // Bytes already waiting at the host follow without a gap.
+  u.rxEnteredMicros = now;
+  // Bytes already at the host are on the line back to back: the next one
+  // completes a character after this one, and a late service catches up
+  // as fast as the program reads, at most kCatchUpCharacters behind `now`.
+  // So a flood is paced from its first byte, and a host held up for long
+  // gets no burst of the arrears.
+  const uint64_t behind = kCatchUpCharacters * characterMicros;
+  u.rxDueMicros = std::max(completed, now > behind ? now - behind : 0) + characterMicros;
   if (Staged(u) == 0) Refill(u);
 }
 
@@ -352,7 +366,15 @@ void LineTransmit(Uart& u, uint8_t byte) {
   if (Timed(u) && (Loopback(u) || DataLine(u))) {
     u.txInFlight = true;
     u.txByte = byte;
-    u.txDueMicros = NowMicros() + CharacterMicros(u);
+    // A byte written within kCatchUpCharacters of the last one's end
+    // follows it back to back: the program went on at once, and only the
+    // host's wake-up was late (the chip's holding register would have kept
+    // the line busy). Later, the line was quiet and the character starts now.
+    const uint64_t now = NowMicros();
+    const uint64_t characterMicros = CharacterMicros(u);
+    const uint64_t lastEnd = u.txDueMicros;  // 0: no byte yet
+    const bool backToBack = lastEnd != 0 && now <= lastEnd + kCatchUpCharacters * characterMicros;
+    u.txDueMicros = (backToBack ? lastEnd : now) + characterMicros;
     return;
   }
   HandToLine(u, byte, NowMicros());

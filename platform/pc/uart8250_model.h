@@ -65,6 +65,11 @@ constexpr size_t kHostQueueLimit = 16;       // hardware-timed lines: busy above
 constexpr uint64_t kUnheardAfterMicros = 1'000'000;
 constexpr uint64_t kNotStalled = UINT64_MAX;
 constexpr uint64_t kMinHostQueueWaitMicros = 100;
+// Timed lines: how many characters behind their line's cadence bytes may
+// fall and still follow back to back, so that a host that serves them a
+// little late (a wake-up, a screen update) catches up and the line keeps
+// its speed, while one held up for long gets no burst. A 16550's FIFO.
+constexpr uint64_t kCatchUpCharacters = 16;
 
 struct Uart {
   int irq = 0;
@@ -96,11 +101,12 @@ struct Uart {
   size_t stagingNext = 0;
   size_t stagingEnd = 0;
   uint64_t rxDueMicros = 0;  // timed lines: when the next staged byte is complete
+  uint64_t rxEnteredMicros = 0;  // timed lines: when the byte in RBR entered it
 
   // Transmit.
   bool txInFlight = false;  // timed lines: a byte is on the virtual wire
   uint8_t txByte = 0;
-  uint64_t txDueMicros = 0;
+  uint64_t txDueMicros = 0;  // when the byte in flight, or else the last one, ends; 0: none yet
   uint8_t output[kOutputBytes];
   size_t outputCount = 0;
   bool hostQueueBusy = false;  // hardware-timed line with a full output queue

@@ -2,7 +2,8 @@
 // the line timing on, whatever the start-up dialog set (its 1200 baud
 // here): a flood from the far end of the pty is shown at that pace from its
 // first byte, and a paste leaves at it. At 1200 baud either would take
-// longer than the wait.
+// longer than the wait; at 1000000 baud the flood's 20000 bytes take a
+// fifth of a second, and must be shown within one.
 #include <chrono>
 #include <cstdlib>
 #include <ostream>
@@ -102,7 +103,7 @@ TEST_P(LineSpeedE2e, TypedBytesLeaveAtTheLinesSpeed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, LineSpeedE2e,
-                         testing::Values(Speed{115200, kWait}),
+                         testing::Values(Speed{115200, kWait}, Speed{1000000, std::chrono::seconds(1)}),
                          [](const testing::TestParamInfo<Speed>& param) {
                            return "Baud" + std::to_string(param.param.baud);
                          });

@@ -368,8 +368,9 @@ TEST_F(UartTest, TimedLineOverrunsAnUnreadByte) {
   EXPECT_EQ(UartsNextEventMicros(), UINT64_MAX);  // idle with a line: no wakeups
 }
 
-// A service that comes late (the host was busy) does not catch up in a
-// burst: the program still gets a character time for each byte.
+// A service that comes late (the host was busy) finds the next byte due
+// while the program has not read the one before: it does not overrun it,
+// the program still gets a character time for each byte.
 TEST_F(UartTest, LateServiceDoesNotOverrunOnATimedLine) {
   Program(96, 0x03);
   Open();
@@ -382,6 +383,59 @@ TEST_F(UartTest, LateServiceDoesNotOverrunOnATimedLine) {
   EXPECT_EQ(In(kLsr) & (kDr | kOe), kDr);
   EXPECT_EQ(In(kRbr), 'A');
   EXPECT_EQ(UartsNextEventMicros(), host->now + characterMicros);
+}
+
+// A flood on a line with a fixed speed (the program's 1200 baud nominal),
+// served by a host that wakes up to three characters late (timer slack, a
+// screen update) and read by a program as soon as each byte is in RBR:
+// never ahead of the line's pace counted from the first byte, nothing
+// overrun, and the late wake-ups caught up, so the line keeps its speed.
+TEST_F(UartTest, AFloodIsPacedFromItsFirstByteAndKeepsItsSpeed) {
+  constexpr uint64_t kCharacter = 87;  // 10 bits at 115200, rounded up
+  constexpr size_t kBytes = 20000;
+  MemoryLine& line = FixedSpeedLine(115200);
+  Program(96, 0x03);
+  Open();
+  line.Give(std::string(kBytes, 'f'));
+  size_t received = 0;
+  uint64_t wakeUps = 0;
+  Service();  // the first character starts at 0
+  while (received < kBytes && UartsNextEventMicros() != UINT64_MAX) {
+    host->now = UartsNextEventMicros() + (wakeUps++ % 4) * kCharacter;
+    for (;;) {  // the program's poll points, until RBR stays empty
+      Service();
+      const uint8_t lsr = In(kLsr);
+      if (!(lsr & kDr)) break;
+      ASSERT_EQ(lsr & kOe, 0) << "overrun at byte " << received;
+      In(kRbr);
+      ++received;
+      ASSERT_LE(received * kCharacter, host->now) << "byte " << received << " ahead of the line's pace";
+    }
+  }
+  EXPECT_EQ(received, kBytes);
+  EXPECT_LE(host->now, (kBytes + 3) * kCharacter) << "the line fell behind its speed";
+  UartSetBackend(0, nullptr);
+}
+
+// A host held up for long (a second without a service, bytes waiting)
+// gets no burst of the arrears: what it finds due follows back to back for
+// 16 characters' worth (a 16550's FIFO), then the line's pace holds again.
+TEST_F(UartTest, AHostHeldUpForLongGetsNoBurst) {
+  constexpr uint64_t kCharacter = 87;
+  MemoryLine& line = FixedSpeedLine(115200);
+  Program(96, 0x03);
+  Open();
+  line.Give(std::string(4000, 'h'));
+  Service();
+  host->now = 1'000'000;
+  size_t atOnce = 0;
+  for (Service(); DataReady(); Service()) {
+    In(kRbr);
+    ++atOnce;
+  }
+  EXPECT_EQ(atOnce, 17u);  // the one due at the wake-up and 16 behind it
+  EXPECT_EQ(UartsNextEventMicros(), host->now + kCharacter);
+  UartSetBackend(0, nullptr);
 }
 
 TEST_F(UartTest, UntimedLineWaitsForTheProgramAndLosesNothing) {
@@ -560,6 +614,37 @@ TEST_F(UartTest, AFixedSpeedTimesTheLineWhateverTheDivisor) {
       EXPECT_EQ(line.sent, std::vector<uint8_t>{'y'});
     UartSetBackend(0, nullptr);
   }
+}
+
+// A program that writes THR as soon as THRE comes, woken up to three
+// characters late whenever it waits (a busy host), keeps the line busy back
+// to back: a run of bytes takes its characters' time, not that plus every
+// late wake-up, and no byte leaves ahead of the pace from the first. A
+// byte written after the line was quiet for longer than 16 characters
+// takes its full character time from the write.
+TEST_F(UartTest, ATimedTransmitterKeepsItsSpeedThroughLateWakeUps) {
+  constexpr uint64_t kCharacter = 87;
+  constexpr size_t kBytes = 100;
+  MemoryLine& line = FixedSpeedLine(115200);
+  Program(96, 0x03);
+  Open();
+  for (size_t i = 0; i < kBytes; ++i) {
+    ASSERT_TRUE(Send('t'));
+    const uint64_t due = UartsNextEventMicros();
+    if (due > host->now) host->now = due + (i % 4) * kCharacter;
+    Service(false);
+  }
+  ASSERT_EQ(line.sent.size(), kBytes);
+  EXPECT_LE(host->now, (kBytes + 3) * kCharacter) << "the line fell behind its speed";
+  for (size_t i = 0; i < kBytes; ++i)
+    ASSERT_GE(line.sentAt[i], (i + 1) * kCharacter) << "byte " << i << " ahead of the line's pace";
+
+  host->now += 17 * kCharacter;
+  const uint64_t start = host->now;
+  ASSERT_TRUE(Send('q'));
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(host->now - start, kCharacter);
+  UartSetBackend(0, nullptr);
 }
 
 TEST_F(UartTest, WaitingOnATimedTransmitterSleepsTheCharacterTime) {
