@@ -26,14 +26,13 @@
 #include "platform/pc/host.h"
 #include "platform/interrupts.h"
 #include "platform/pc/key_decoder.h"
+#include "platform/pc/key_queue.h"
 #include "platform/keyboard.h"
 #include "platform/pc/scheduler.h"
 #include "platform/pc/scheduler_internal.h"
 #include "platform/pc/uart8250.h"
-#include "platform/video_memory.h"
 #include "platform/program_exit.h"
-
-#include <csignal>
+#include "platform/video_memory.h"
 
 namespace {
 
@@ -46,16 +45,9 @@ constexpr uint64_t kServeIntervalMicros = 2000;
 constexpr unsigned kClockCheckCalls = 64;
 constexpr unsigned kServeIntervalCalls = 4096;
 
-struct KeyQueue {
-  uint8_t bytes[256];
-  uint8_t head;  // next to read
-  uint8_t tail;  // next to write; empty when head == tail
-};
-
 struct Scheduler {
   KeyDecoder decoder;
   CommandPrefix prefix;
-  KeyQueue keys;
   uint32_t activity;     // bumped by NoteActivity
   uint32_t seenActivity;  // activity + screen writes at the last keyboard test
   unsigned callsSinceServe;
@@ -67,10 +59,6 @@ struct Scheduler {
   bool toneToDraw;  // a tone began since the last drawing
 };
 Scheduler S;
-volatile sig_atomic_t breakNoted = 0;
-
-// Free places in the key queue (it holds one byte less than its size).
-size_t KeyRoom() { return static_cast<uint8_t>(S.keys.head - S.keys.tail - 1); }
 
 // How many terminal bytes may be read now: a terminal byte gives at most two
 // key bytes, and a sequence pending in the decoder two more when it times
@@ -83,17 +71,6 @@ size_t TerminalBytesThatFit() {
 
 // While the queue cannot take a terminal byte, the terminal is not waited on.
 bool TakesTerminalInput() { return TerminalBytesThatFit() > 0; }
-
-void QueueKeyBytes(const uint8_t* bytes, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    uint8_t next = static_cast<uint8_t>(S.keys.tail + 1);
-    if (next == S.keys.head) return;  // never: ReadTerminal reads only what fits
-    S.keys.bytes[S.keys.tail] = bytes[i];
-    S.keys.tail = next;
-  }
-}
-
-bool KeysQueued() { return S.keys.head != S.keys.tail; }
 
 // Decoded keys through the command prefix into the queue. The room that
 // TerminalBytesThatFit counts on still holds: the decoder gives at most one
@@ -172,7 +149,7 @@ void Idle(Host& host) {
   for (;;) {
     uint32_t before = S.activity;
     Serve(host, true, true);
-    if (KeysQueued() || S.activity != before || breakNoted) return;
+    if (KeysQueued() || S.activity != before || BreakNoted) return;
     host.Sleep(NextTimer(), TakesTerminalInput(), UartsLineInterest());
   }
 }
@@ -196,7 +173,7 @@ void ServeHost(bool pollPoint) { Serve(CurrentHost(), pollPoint, false); }
 
 void SleepUntilEvent(uint64_t deadline) {
   Host& host = CurrentHost();
-  if (breakNoted) ExitProgram(kBreakExitCode);
+  if (BreakNoted) ExitProgram(kBreakExitCode);
   DrawIfChanged(host, host.NowMicros());
   host.Sleep(Earliest(deadline, NextTimer()), TakesTerminalInput(), UartsLineInterest());
   Serve(host, false, false);
@@ -226,23 +203,17 @@ uint8_t ReadKeyByte() {
   for (;;) {
     InterruptPoint();
     if (KeysQueued()) {
-      uint8_t b = S.keys.bytes[S.keys.head++];
+      uint8_t b = TakeQueuedKey();
       NoteActivity();
       return b;
     }
     // A break ends the wait; the console sees it and stops the program.
-    if (breakNoted) return 0x03;
+    if (BreakNoted) return 0x03;
     Serve(host, true, true);
-    if (KeysQueued() || breakNoted) continue;
+    if (KeysQueued() || BreakNoted) continue;
     host.Sleep(NextTimer(), TakesTerminalInput(), UartsLineInterest());
   }
 }
-
-void FlushKeys() { S.keys.head = S.keys.tail; }
-
-bool BreakPending() { return breakNoted != 0; }
-void ClearBreak() { breakNoted = 0; }
-void NoteBreakFromSignal() { breakNoted = 1; }
 
 uint64_t NowMicros() { return CurrentHost().NowMicros(); }
 uint32_t NowMillis() { return static_cast<uint32_t>(NowMicros() / 1000); }
@@ -256,7 +227,7 @@ void WaitMillis(uint32_t ms) {
   for (;;) {
     Serve(host, pollPoint, true);
     pollPoint = false;
-    if (breakNoted) return;
+    if (BreakNoted) return;
     if (host.NowMicros() >= deadline) return;
     host.Sleep(Earliest(deadline, NextTimer()), TakesTerminalInput(), UartsLineInterest());
   }
@@ -266,7 +237,7 @@ void ResetScheduler() {
   S = Scheduler{};
   KeyDecoderReset(S.decoder);
   CommandPrefixReset(S.prefix, 0);
-  breakNoted = 0;
+  ResetKeyQueue();
 }
 
 void SetCommandPrefix(char letter) { CommandPrefixReset(S.prefix, letter); }
