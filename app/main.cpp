@@ -3,6 +3,7 @@
 #include "platform/host/command_line.h"
 #include "platform/host/host_settings.h"
 #include "platform/host/terminal_host.h"
+#include "platform/pc/dos_start.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/scheduler.h"
 #include "platform/pc/uart8250.h"
@@ -20,8 +21,10 @@ int main(int argc, char** argv) {
   Host* host = StartTerminalHost();
   if (!host) return 1;
 
-  // 3. A fresh virtual PC on that host: monochrome when asked for.
+  // 3. A fresh virtual PC on that host, monochrome when asked for, and DOS
+  //    on it.
   MachineReset(*host, command.settings.mono);
+  StartDos();
 
   // 4. Line timing on lines without a wire, unless lifted for fast links;
   //    the command prefix of the keys, when one is set.

@@ -1,4 +1,5 @@
 #include "platform/headless/headless_host.h"
+#include "platform/pc/dos_start.h"
 
 #include <algorithm>
 
@@ -76,5 +77,6 @@ HeadlessHost& ResetHeadless(bool mono) {
   delete host;
   host = new HeadlessHost;
   MachineReset(*host, mono);
+  StartDos();
   return *host;
 }

@@ -4,11 +4,10 @@
 
 #include "platform/bios_video.h"
 #include "platform/display_status.h"
-#include "platform/heap.h"
 #include "platform/pc/pic8259.h"
-#include "platform/port_io.h"
 #include "platform/pc/scheduler_internal.h"
 #include "platform/pc/uart8250.h"
+#include "platform/port_io.h"
 #include "platform/video_memory.h"
 
 namespace {
@@ -29,7 +28,6 @@ void MachineReset(Host& host, bool mono) {
   ResetInterrupts();
   ResetScheduler();
   ResetSpeaker();
-  FailNextAllocations(0);
   BlankSegment(Video.colour);
   BlankSegment(Video.mono);
   Video.biosVideoMode = mono ? kMonoTextMode : kColourTextMode;

@@ -15,8 +15,8 @@
 #include "platform/bios_video.h"
 #include "platform/pc/cp437.h"
 #include "platform/pc/dos_file_names.h"
+#include "platform/pc/dos_internal.h"
 #include "platform/pc/host.h"
-#include "platform/pc/scheduler_internal.h"
 #include "platform/video_memory.h"
 
 namespace {

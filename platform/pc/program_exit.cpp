@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/pc/dos_internal.h"
 #include "platform/pc/host.h"
-#include "platform/pc/scheduler_internal.h"
 
 void ExitProgram(int code) {
   FilesCloseAll();

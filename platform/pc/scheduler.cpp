@@ -22,16 +22,15 @@
 
 #include "platform/bios_video.h"
 #include "platform/clock.h"
+#include "platform/interrupts.h"
+#include "platform/keyboard.h"
 #include "platform/pc/command_prefix.h"
 #include "platform/pc/host.h"
-#include "platform/interrupts.h"
 #include "platform/pc/key_decoder.h"
 #include "platform/pc/key_queue.h"
-#include "platform/keyboard.h"
 #include "platform/pc/scheduler.h"
 #include "platform/pc/scheduler_internal.h"
 #include "platform/pc/uart8250.h"
-#include "platform/program_exit.h"
 #include "platform/video_memory.h"
 
 namespace {
@@ -59,6 +58,7 @@ struct Scheduler {
   bool toneToDraw;  // a tone began since the last drawing
 };
 Scheduler S;
+ServiceHooks Services;
 
 // How many terminal bytes may be read now: a terminal byte gives at most two
 // key bytes, and a sequence pending in the decoder two more when it times
@@ -123,7 +123,7 @@ uint64_t Earliest(uint64_t a, uint64_t b) { return a < b ? a : b; }
 uint64_t NextTimer() {
   uint64_t t = Earliest(KeyDecoderDeadline(S.decoder), UartsNextEventMicros());
   t = Earliest(t, CommandPrefixDeadline(S.prefix));
-  return Earliest(t, FilesFlushDeadline());
+  return Services.nextDeadline ? Earliest(t, Services.nextDeadline()) : t;
 }
 
 // Serves the host fully: terminal, lines, timers; draws when due.
@@ -132,7 +132,7 @@ void Serve(Host& host, bool pollPoint, bool drawNow) {
   ReadTerminal(host, now);
   for (int i = 0; i < 2; ++i) host.Line(i).Service();
   UartsService(now, pollPoint);
-  FilesFlushDue(now);
+  if (Services.serveDue) Services.serveDue(now);
   if (drawNow || now - S.lastDraw >= kDrawIntervalMicros) DrawIfChanged(host, now);
   S.lastServe = now;
   S.callsSinceServe = 0;
@@ -173,7 +173,10 @@ void ServeHost(bool pollPoint) { Serve(CurrentHost(), pollPoint, false); }
 
 void SleepUntilEvent(uint64_t deadline) {
   Host& host = CurrentHost();
-  if (BreakNoted) ExitProgram(kBreakExitCode);
+  if (BreakNoted) {
+    if (Services.exitProgram) Services.exitProgram(kBreakExitCode);
+    host.Exit(kBreakExitCode, "");
+  }
   DrawIfChanged(host, host.NowMicros());
   host.Sleep(Earliest(deadline, NextTimer()), TakesTerminalInput(), UartsLineInterest());
   Serve(host, false, false);
@@ -239,6 +242,8 @@ void ResetScheduler() {
   CommandPrefixReset(S.prefix, 0);
   ResetKeyQueue();
 }
+
+void SetServiceHooks(const ServiceHooks& hooks) { Services = hooks; }
 
 void SetCommandPrefix(char letter) { CommandPrefixReset(S.prefix, letter); }
 

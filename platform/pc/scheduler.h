@@ -22,3 +22,14 @@ void NoteActivity();
 void SetCommandPrefix(char letter);
 // For the host's status row: the prefix and whether it waits for its key.
 const CommandPrefix& CurrentCommandPrefix();
+
+// What the services above the PC (the DOS layer: files written out while
+// the program idles, the program's own exit path) hand the scheduler, so
+// the PC's devices never call up into them. Unset, nothing is timed and a
+// break ends the program through the host alone.
+struct ServiceHooks {
+  uint64_t (*nextDeadline)() = nullptr;        // when serveDue is next due; UINT64_MAX: never
+  void (*serveDue)(uint64_t nowMicros) = nullptr;
+  void (*exitProgram)(int code) = nullptr;     // does not return
+};
+void SetServiceHooks(const ServiceHooks& hooks);

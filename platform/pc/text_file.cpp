@@ -28,8 +28,8 @@
 
 #include "platform/clock.h"
 #include "platform/pc/dos_file_names.h"
+#include "platform/pc/dos_internal.h"
 #include "platform/pc/scheduler.h"
-#include "platform/pc/scheduler_internal.h"
 #include "platform/program_exit.h"
 
 namespace {

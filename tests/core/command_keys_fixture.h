@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core_fixture.h"
+#include "platform/pc/dos_start.h"
 #include "platform/pc/machine.h"
 #include "screen/screen_roles.h"
 #include "screen/window_stack.h"
@@ -47,6 +48,7 @@ class CommandKeysTest : public CoreTest {
     ResetMachine();
     hooked_ = std::make_unique<HookedHost>();
     MachineReset(*hooked_, false);
+    StartDos();
     UartSetLineTiming(false);
     hooked = hooked_.get();
     host = hooked;

@@ -22,6 +22,7 @@
 #include "core/program_state.h"
 #include "core/traffic_windows.h"
 #include "platform/headless/headless_host.h"
+#include "platform/pc/dos_start.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/uart8250.h"
 #include "platform/text_file.h"
@@ -75,6 +76,7 @@ class LineFunctionTest : public ::testing::Test {
     SerialDriverReset();
     host_ = std::make_unique<WatchedHost>();
     MachineReset(*host_, false);
+    StartDos();
     UartSetLineTiming(false);
     host = host_.get();
     line = &host->lines[0];
