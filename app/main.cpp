@@ -1,12 +1,12 @@
 // Portlux on a Linux terminal.
-#include "core/main_loop.h"
+#include "platform/dos/dos_start.h"
 #include "platform/host/command_line.h"
 #include "platform/host/host_settings.h"
 #include "platform/host/terminal_host.h"
-#include "platform/pc/dos_start.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/scheduler.h"
 #include "platform/pc/uart8250.h"
+#include "program/main_loop.h"
 
 int main(int argc, char** argv) {
   // 1. The host's settings from the command line over the environment,

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/headless/headless_host.h"
-#include "platform/video_memory.h"
+#include "platform/pc/video_memory.h"
 #include "screen/console.h"
 
 namespace {

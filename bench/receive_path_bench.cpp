@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "core/main_loop.h"
 #include "core/program_state.h"
 #include "platform/headless/headless_host.h"
 #include "platform/pc/uart8250.h"
+#include "program/main_loop.h"
 #include "serial/serial_driver.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "core/program_state.h"
-#include "platform/text_file.h"
+#include "platform/dos/text_file.h"
 
 bool CaptureOpen() {
   return FileIsOpen(State.CaptureFile) || FileOpenAppend(State.CaptureFile, kCaptureFileName);

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/text_file.h"
+#include "platform/dos/text_file.h"
 #include "screen/counted_text.h"
 
 using Text80 = CountedText<80>;

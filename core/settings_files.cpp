@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/program_state.h"
-#include "platform/text_file.h"
+#include "platform/dos/text_file.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "core/line_access.h"
 #include "core/traffic_windows.h"
 #include "functions/dialog_frame.h"
-#include "platform/program_exec.h"
+#include "platform/dos/program_exec.h"
 #include "screen/console.h"
 #include "screen/screen_primitives.h"
 #include "screen/screen_roles.h"

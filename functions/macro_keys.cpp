@@ -14,7 +14,7 @@
 #include "core/status_counts.h"
 #include "core/traffic_windows.h"
 #include "input/field_editor.h"
-#include "platform/keyboard.h"
+#include "platform/pc/keyboard.h"
 #include "screen/console.h"
 #include "screen/counted_text.h"
 #include "screen/screen_primitives.h"

@@ -2,9 +2,9 @@
 // drawn straight into video memory at absolute positions (the console's
 // viewport and colours are left alone), the cursor placed on the edited
 // character, and the cursor shape following the insert mode.
-#include "platform/bios_video.h"
-#include "platform/video_memory.h"
 #include "input/field_editor.h"
+#include "platform/pc/bios_video.h"
+#include "platform/pc/video_memory.h"
 #include "screen/console.h"
 #include "screen/screen_primitives.h"
 

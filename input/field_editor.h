@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "platform/keyboard.h"
+#include "platform/pc/keyboard.h"
 #include "screen/counted_text.h"
 
 // The edited text: a counted text of capacity 255.

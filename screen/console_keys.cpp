@@ -17,10 +17,10 @@
 // moves that time on.
 #include "screen/console_keys.h"
 
-#include "platform/clock.h"
-#include "platform/keyboard.h"
-#include "platform/program_exit.h"
-#include "platform/speaker.h"
+#include "platform/dos/program_exit.h"
+#include "platform/pc/clock.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/speaker.h"
 #include "screen/console_output.h"
 #include "screen/console_state.h"
 

@@ -14,8 +14,8 @@
 
 #include <cstring>
 
-#include "platform/speaker.h"
-#include "platform/video_memory.h"
+#include "platform/pc/speaker.h"
+#include "platform/pc/video_memory.h"
 #include "screen/console_keys.h"
 #include "screen/console_state.h"
 #include "screen/screen_roles.h"

@@ -3,7 +3,7 @@
 // text colours, and mode 7.
 #include "screen/console_state.h"
 
-#include "platform/video_memory.h"
+#include "platform/pc/video_memory.h"
 #include "screen/console_output.h"
 
 ConsoleState Console;

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/bios_video.h"
+#include "platform/pc/bios_video.h"
 
 struct ConsoleState {
   uint8_t left, top, right, bottom;  // viewport, screen corners, 1-based

@@ -8,11 +8,11 @@
 // no snow. The monochrome adapter needs no wait.
 #include "screen/screen_primitives.h"
 
-#include "platform/bios_video.h"
-#include "platform/display_status.h"
-#include "platform/interrupts.h"
-#include "platform/port_io.h"
-#include "platform/video_memory.h"
+#include "platform/pc/bios_video.h"
+#include "platform/pc/display_status.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/port_io.h"
+#include "platform/pc/video_memory.h"
 #include "screen/console_state.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // The screen vocabulary every part of the program shares: the attribute of
 // each colour role. Dialogs and traffic display name these instead of
 // repeating literals; the monochrome-display test and the offset of a cell
-// are the PC's own, in platform/video_memory.h.
+// are the PC's own, in platform/pc/video_memory.h.
 #pragma once
 #include <cstdint>
 
-#include "platform/video_memory.h"
+#include "platform/pc/video_memory.h"
 
 // Attribute bytes of the colour roles (foreground in bits 0-3, background in
 // bits 4-6, blink in bit 7). On a monochrome display the same bytes read as

@@ -21,8 +21,8 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/heap.h"
-#include "platform/video_memory.h"
+#include "platform/dos/heap.h"
+#include "platform/pc/video_memory.h"
 #include "screen/console.h"
 #include "screen/counted_text.h"
 #include "screen/screen_primitives.h"

@@ -7,10 +7,10 @@
 // allocation, the vector calls and COM2's pause included.
 #include "serial/serial_port.h"
 
-#include "platform/heap.h"
-#include "platform/interrupts.h"
-#include "platform/port_io.h"
-#include "platform/program_exit.h"
+#include "platform/dos/heap.h"
+#include "platform/dos/program_exit.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/port_io.h"
 #include "screen/console.h"
 #include "serial/serial_ports.h"
 #include "serial/serial_receive.h"

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/interrupts.h"
+#include "platform/pc/interrupts.h"
 #include "serial/serial_receive.h"
 
 // 8250 registers, offset from the UART base.

@@ -9,8 +9,8 @@
 // handler has its own copy, so its port numbers are constants there.
 #include "serial/serial_receive.h"
 
-#include "platform/interrupts.h"
-#include "platform/port_io.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/port_io.h"
 #include "screen/console.h"
 #include "serial/serial_ports.h"
 

@@ -1,8 +1,8 @@
 // Polled transmit. Both act on the UART whether or not the port is open.
 #include "serial/serial_transmit.h"
 
-#include "platform/interrupts.h"
-#include "platform/port_io.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/port_io.h"
 #include "serial/serial_ports.h"
 
 bool TransmitterReady(uint8_t port) {

@@ -1,5 +1,5 @@
+#include "platform/dos/dos_start.h"
 #include "platform/headless/headless_host.h"
-#include "platform/pc/dos_start.h"
 
 #include <algorithm>
 

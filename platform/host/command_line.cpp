@@ -8,8 +8,8 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/host/line_texts.h"
 #include "platform/host/line_factory.h"
+#include "platform/host/line_texts.h"
 #include "platform/host/serial_port_list.h"
 #include "platform/pc/command_prefix.h"
 

@@ -22,17 +22,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/bios_video.h"
 #include "platform/host/host_exec.h"
 #include "platform/host/host_settings.h"
-#include "platform/pc/uart8250.h"
 #include "platform/host/line_factory.h"
 #include "platform/host/terminal_screen.h"
 #include "platform/host/terminal_signals.h"
-#include "platform/keyboard.h"
+#include "platform/pc/bios_video.h"
 #include "platform/pc/command_prefix.h"
+#include "platform/pc/keyboard.h"
 #include "platform/pc/scheduler.h"
-#include "platform/video_memory.h"
+#include "platform/pc/uart8250.h"
+#include "platform/pc/video_memory.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/pc/cp437.h"
 #include "platform/host/host_settings.h"
 #include "platform/host/line_texts.h"
-#include "platform/host/terminal_signals.h"
 #include "platform/host/terminal_codes.h"
+#include "platform/host/terminal_signals.h"
+#include "platform/pc/cp437.h"
 
 namespace {
 

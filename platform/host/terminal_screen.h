@@ -11,10 +11,10 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/bios_video.h"
 #include "platform/host/display_mapping.h"
 #include "platform/host/terminal_codes.h"
-#include "platform/video_memory.h"
+#include "platform/pc/bios_video.h"
+#include "platform/pc/video_memory.h"
 
 class TerminalScreen {
  public:

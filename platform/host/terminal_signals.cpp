@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/keyboard.h"
+#include "platform/pc/keyboard.h"
 #include "platform/pc/line_backend.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/display_status.h"
+#include "platform/pc/display_status.h"
 
 namespace {
 

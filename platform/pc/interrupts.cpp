@@ -1,8 +1,8 @@
-#include "platform/interrupts.h"
+#include "platform/pc/interrupts.h"
 
 #include "platform/pc/access_hooks.h"
 #include "platform/pc/pic8259.h"
-#include "platform/port_io.h"
+#include "platform/pc/port_io.h"
 #include "platform/pc/scheduler.h"
 
 uint8_t AccessHooks = 0;

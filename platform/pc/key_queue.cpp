@@ -2,7 +2,7 @@
 // the keyboard interface that touch only them.
 #include "platform/pc/key_queue.h"
 
-#include "platform/keyboard.h"
+#include "platform/pc/keyboard.h"
 
 KeyQueue Keys;
 volatile sig_atomic_t BreakNoted = 0;

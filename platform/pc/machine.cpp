@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "platform/bios_video.h"
-#include "platform/display_status.h"
+#include "platform/pc/bios_video.h"
+#include "platform/pc/display_status.h"
 #include "platform/pc/pic8259.h"
+#include "platform/pc/port_io.h"
 #include "platform/pc/scheduler_internal.h"
 #include "platform/pc/uart8250.h"
-#include "platform/port_io.h"
-#include "platform/video_memory.h"
+#include "platform/pc/video_memory.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 
 #include <bit>
 
-#include "platform/interrupts.h"
+#include "platform/pc/interrupts.h"
 
 namespace {
 

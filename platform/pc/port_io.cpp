@@ -1,8 +1,8 @@
-#include "platform/port_io.h"
+#include "platform/pc/port_io.h"
 
-#include "platform/display_status.h"
-#include "platform/interrupts.h"
 #include "platform/pc/access_hooks.h"
+#include "platform/pc/display_status.h"
+#include "platform/pc/interrupts.h"
 #include "platform/pc/pic8259.h"
 #include "platform/pc/scheduler.h"
 #include "platform/pc/uart8250.h"

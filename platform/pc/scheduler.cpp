@@ -20,18 +20,18 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/bios_video.h"
-#include "platform/clock.h"
-#include "platform/interrupts.h"
-#include "platform/keyboard.h"
+#include "platform/pc/bios_video.h"
+#include "platform/pc/clock.h"
 #include "platform/pc/command_prefix.h"
 #include "platform/pc/host.h"
+#include "platform/pc/interrupts.h"
 #include "platform/pc/key_decoder.h"
 #include "platform/pc/key_queue.h"
+#include "platform/pc/keyboard.h"
 #include "platform/pc/scheduler.h"
 #include "platform/pc/scheduler_internal.h"
 #include "platform/pc/uart8250.h"
-#include "platform/video_memory.h"
+#include "platform/pc/video_memory.h"
 
 namespace {
 

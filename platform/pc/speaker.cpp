@@ -1,4 +1,4 @@
-#include "platform/speaker.h"
+#include "platform/pc/speaker.h"
 
 #include "platform/pc/host.h"
 #include "platform/pc/scheduler_internal.h"

@@ -44,11 +44,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/clock.h"
+#include "platform/pc/clock.h"
 #include "platform/pc/host.h"
-#include "platform/pc/uart8250_model.h"
 #include "platform/pc/scheduler.h"
 #include "platform/pc/uart8250.h"
+#include "platform/pc/uart8250_model.h"
 
 namespace uart8250 {
 

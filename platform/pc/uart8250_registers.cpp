@@ -1,9 +1,9 @@
 // The 8250's register file: what a read or write of each offset does, the
 // receiver's RBR and LSR, MSR's delta bits, and the one function that
 // recomputes IIR and the interrupt output after every change.
-#include "platform/pc/uart8250_model.h"
 #include "platform/pc/pic8259.h"
 #include "platform/pc/scheduler.h"
+#include "platform/pc/uart8250_model.h"
 
 namespace uart8250 {
 

@@ -1,5 +1,5 @@
-#include "platform/bios_video.h"
-#include "platform/video_memory.h"
+#include "platform/pc/bios_video.h"
+#include "platform/pc/video_memory.h"
 
 VideoState Video;
 HardwareCursor Cursor;

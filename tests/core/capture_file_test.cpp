@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "command_keys_fixture.h"
-#include "platform/keyboard.h"
+#include "platform/pc/keyboard.h"
 #include "tests/platform/file_size_limit.h"
 
 namespace {

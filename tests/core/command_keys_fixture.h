@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core_fixture.h"
-#include "platform/pc/dos_start.h"
+#include "platform/dos/dos_start.h"
 #include "platform/pc/machine.h"
 #include "screen/screen_roles.h"
 #include "screen/window_stack.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "command_keys_fixture.h"
-#include "core/command_key.h"
+#include "program/command_key.h"
 #include "screen/console.h"
 
 namespace {

@@ -14,12 +14,12 @@
 #include <string>
 
 #include "core/capture_file.h"
-#include "core/main_loop.h"
 #include "core/program_state.h"
+#include "platform/dos/text_file.h"
 #include "platform/headless/headless_host.h"
-#include "platform/text_file.h"
 #include "platform/pc/uart8250.h"
-#include "platform/video_memory.h"
+#include "platform/pc/video_memory.h"
+#include "program/main_loop.h"
 #include "serial/serial_driver.h"
 
 inline uint8_t CellChar(int column, int row) {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core_fixture.h"
-#include "platform/bios_video.h"
-#include "platform/port_io.h"
+#include "platform/pc/bios_video.h"
+#include "platform/pc/port_io.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Received bytes: masks, capture, the two traffic areas, the In count.
-#include "core_fixture.h"
 #include "core/status_counts.h"
+#include "core_fixture.h"
 #include "screen/console.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <iterator>
 #include <string>
 
-#include "core/settings_files.h"
 #include "core/line_access.h"
+#include "core/settings_files.h"
 #include "core_fixture.h"
 
 namespace fs = std::filesystem;

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "core/settings_files.h"
-#include "core/shutdown.h"
-#include "core/startup.h"
 #include "core_fixture.h"
+#include "program/shutdown.h"
+#include "program/startup.h"
 #include "screen/console.h"
 #include "screen/screen_primitives.h"
 #include "screen/screen_roles.h"

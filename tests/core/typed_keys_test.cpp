@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "core_fixture.h"
-#include "platform/clock.h"
+#include "platform/pc/clock.h"
 #include "screen/console.h"
 #include "serial/serial_driver.h"
 

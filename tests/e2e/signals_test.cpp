@@ -14,7 +14,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/keyboard.h"
+#include "platform/pc/keyboard.h"
 #include "tests/e2e/portlux_fixture.h"
 
 namespace {

@@ -8,9 +8,9 @@
 
 #include "core/program_state.h"
 #include "input/field_editor.h"
-#include "platform/bios_video.h"
 #include "platform/headless/headless_host.h"
-#include "platform/video_memory.h"
+#include "platform/pc/bios_video.h"
+#include "platform/pc/video_memory.h"
 #include "screen/console.h"
 #include "tests/input/key_script.h"
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "functions/dos_shell.h"
-#include "platform/bios_video.h"
-#include "platform/clock.h"
 #include "line_function_fixture.h"
+#include "platform/pc/bios_video.h"
+#include "platform/pc/clock.h"
 
 namespace {
 

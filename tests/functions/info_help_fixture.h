@@ -19,7 +19,7 @@
 #include "core/program_state.h"
 #include "core/traffic_windows.h"
 #include "platform/headless/headless_host.h"
-#include "platform/video_memory.h"
+#include "platform/pc/video_memory.h"
 #include "screen/console.h"
 #include "screen/screen_primitives.h"
 #include "screen/screen_roles.h"

@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "platform/host/line_backends.h"
-#include "platform/host/line_texts.h"
 #include "platform/host/line_factory.h"
+#include "platform/host/line_texts.h"
 #include "tests/host/line_test_support.h"
 
 namespace {

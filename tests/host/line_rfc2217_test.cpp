@@ -13,10 +13,10 @@
 #include "platform/host/line_backends.h"
 #include "platform/host/line_factory.h"
 #include "platform/host/telnet_com_port.h"
-#include "platform/interrupts.h"
+#include "platform/pc/interrupts.h"
 #include "platform/pc/pic8259.h"
+#include "platform/pc/port_io.h"
 #include "platform/pc/uart8250.h"
-#include "platform/port_io.h"
 #include "tests/host/line_test_support.h"
 
 using namespace telnet;

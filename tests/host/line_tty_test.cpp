@@ -17,8 +17,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/line_backends.h"
-#include "platform/host/line_texts.h"
 #include "platform/host/line_factory.h"
+#include "platform/host/line_texts.h"
 #include "platform/host/termios_speed.h"
 #include "platform/host/tty_termios.h"
 #include "tests/host/line_test_support.h"

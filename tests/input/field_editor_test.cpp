@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "input/field_editor.h"
-#include "platform/bios_video.h"
 #include "platform/headless/headless_host.h"
-#include "platform/video_memory.h"
+#include "platform/pc/bios_video.h"
+#include "platform/pc/video_memory.h"
 #include "screen/console.h"
 #include "screen/screen_primitives.h"
 #include "tests/input/key_script.h"

@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "platform/clock.h"
 #include "platform/headless/headless_host.h"
-#include "platform/keyboard.h"
+#include "platform/pc/clock.h"
 #include "platform/pc/key_decoder.h"
-#include "platform/video_memory.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/video_memory.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/headless/headless_host.h"
-#include "platform/interrupts.h"
-#include "platform/port_io.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/port_io.h"
 
 namespace {
 

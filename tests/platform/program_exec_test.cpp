@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/bios_video.h"
+#include "platform/dos/program_exec.h"
+#include "platform/dos/text_file.h"
 #include "platform/headless/headless_host.h"
-#include "platform/program_exec.h"
-#include "platform/text_file.h"
-#include "platform/video_memory.h"
+#include "platform/pc/bios_video.h"
+#include "platform/pc/video_memory.h"
 
 namespace fs = std::filesystem;
 

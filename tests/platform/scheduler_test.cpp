@@ -3,12 +3,12 @@
 // host (a key, a line byte, a break) wakes the program.
 #include <gtest/gtest.h>
 
-#include "platform/clock.h"
 #include "platform/headless/headless_host.h"
+#include "platform/pc/clock.h"
 #include "platform/pc/key_decoder.h"
-#include "platform/keyboard.h"
+#include "platform/pc/keyboard.h"
 #include "platform/pc/uart8250.h"
-#include "platform/video_memory.h"
+#include "platform/pc/video_memory.h"
 
 namespace {
 

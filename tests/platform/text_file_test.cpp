@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/program_exit.h"
+#include "platform/dos/text_file.h"
 #include "platform/headless/headless_host.h"
-#include "platform/keyboard.h"
-#include "platform/program_exit.h"
-#include "platform/text_file.h"
-#include "platform/video_memory.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/video_memory.h"
 #include "tests/platform/file_size_limit.h"
 
 namespace fs = std::filesystem;

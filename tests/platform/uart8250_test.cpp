@@ -10,9 +10,9 @@
 #include <string>
 
 #include "platform/headless/headless_host.h"
-#include "platform/interrupts.h"
+#include "platform/pc/interrupts.h"
 #include "platform/pc/pic8259.h"
-#include "platform/port_io.h"
+#include "platform/pc/port_io.h"
 
 void PrintTo(const LineSettings& s, std::ostream* os) {
   *os << s.baud << ' ' << int(s.dataBits) << s.parity << int(s.stopBits);

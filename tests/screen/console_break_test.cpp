@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "platform/headless/headless_host.h"
-#include "platform/keyboard.h"
+#include "platform/pc/keyboard.h"
 #include "screen/console.h"
 #include "screen_test_cells.h"
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/bios_video.h"
 #include "platform/headless/headless_host.h"
+#include "platform/pc/bios_video.h"
 #include "screen/console.h"
 #include "screen_test_cells.h"
 

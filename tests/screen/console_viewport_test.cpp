@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/bios_video.h"
 #include "platform/headless/headless_host.h"
+#include "platform/pc/bios_video.h"
 #include "screen/console.h"
 #include "screen_test_cells.h"
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/headless/headless_host.h"
-#include "platform/interrupts.h"
+#include "platform/pc/interrupts.h"
 #include "platform/pc/pic8259.h"
-#include "platform/port_io.h"
+#include "platform/pc/port_io.h"
 #include "screen/console.h"
 #include "screen/counted_text.h"
 #include "screen/screen_primitives.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/video_memory.h"
+#include "platform/pc/video_memory.h"
 
 inline uint8_t CharAt(int column, int row, uint16_t segment = kColourSegment) {
   return VideoPeekByte(segment, CellOffset(column, row));

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/heap.h"
 #include "platform/headless/headless_host.h"
-#include "platform/heap.h"
 #include "screen/console.h"
 #include "screen/counted_text.h"
 #include "screen/window_stack.h"

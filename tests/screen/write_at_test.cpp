@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/bios_video.h"
 #include "platform/headless/headless_host.h"
+#include "platform/pc/bios_video.h"
 #include "screen/console.h"
 #include "screen/counted_text.h"
 #include "screen/screen_primitives.h"

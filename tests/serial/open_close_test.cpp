@@ -1,7 +1,7 @@
 // Opening and closing a port: the exact register accesses, the 8259 mask,
 // the vector, COM2's pause, and the calls that must do nothing.
-#include "platform/heap.h"
-#include "platform/interrupts.h"
+#include "platform/dos/heap.h"
+#include "platform/pc/interrupts.h"
 #include "platform/pc/pic8259.h"
 #include "serial_fixture.h"
 

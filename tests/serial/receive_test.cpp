@@ -1,8 +1,8 @@
 // Received bytes through the real IRQ path (UART, 8259, vector, handler)
 // into the ring, the wrap at 4096, the full ring, and the handler's end of
 // interrupt.
-#include "platform/interrupts.h"
-#include "platform/keyboard.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/keyboard.h"
 #include "platform/pc/pic8259.h"
 #include "serial_fixture.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
 #include "platform/headless/headless_host.h"
-#include "platform/port_io.h"
+#include "platform/pc/clock.h"
+#include "platform/pc/port_io.h"
 #include "platform/pc/uart8250.h"
 #include "serial/serial_driver.h"
 

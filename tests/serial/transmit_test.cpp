@@ -1,5 +1,5 @@
 // Transmit, DTR, and port indices that name no port.
-#include "platform/heap.h"
+#include "platform/dos/heap.h"
 #include "serial_fixture.h"
 
 namespace {

@@ -14,7 +14,7 @@
 // A file opened to append keeps its errors: where another file's failure
 // stops the program (Fail), its failure closes it and is kept in it
 // (FailOrKeep), and the function that met it returns.
-#include "platform/text_file.h"
+#include "platform/dos/text_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,11 +26,11 @@
 #include <cstring>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/pc/dos_file_names.h"
-#include "platform/pc/dos_internal.h"
+#include "platform/dos/dos_file_names.h"
+#include "platform/dos/dos_internal.h"
+#include "platform/dos/program_exit.h"
+#include "platform/pc/clock.h"
 #include "platform/pc/scheduler.h"
-#include "platform/program_exit.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/switch_notice.h"
+#include "program/switch_notice.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // Heap blocks from the C library. Each block carries its size in a header
 // in front of it, so the bytes in use are known: tests read them to see
 // that a block has the size asked for and that it is given back.
-#include "platform/heap.h"
+#include "platform/dos/heap.h"
 
 #include <cstddef>
 #include <cstdlib>

@@ -1,11 +1,11 @@
-#include "core/shutdown.h"
+#include "program/shutdown.h"
 
 #include "core/capture_file.h"
-#include "core/grab_mode.h"
 #include "core/line_access.h"
 #include "core/program_state.h"
 #include "core/settings_files.h"
-#include "platform/program_exit.h"
+#include "platform/dos/program_exit.h"
+#include "program/grab_mode.h"
 #include "screen/console.h"
 #include "screen/screen_roles.h"
 

@@ -1,8 +1,8 @@
-#include "core/grab_mode.h"
+#include "program/grab_mode.h"
 
 #include "core/capture_file.h"
 #include "core/program_state.h"
-#include "core/switch_notice.h"
+#include "program/switch_notice.h"
 
 void GrabSwitch() {
   const bool done = State.CaptureOn ? CaptureClose() : CaptureOpen();

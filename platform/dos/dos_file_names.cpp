@@ -1,4 +1,4 @@
-#include "platform/pc/dos_file_names.h"
+#include "platform/dos/dos_file_names.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

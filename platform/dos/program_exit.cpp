@@ -1,9 +1,9 @@
-#include "platform/program_exit.h"
+#include "platform/dos/program_exit.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/pc/dos_internal.h"
+#include "platform/dos/dos_internal.h"
 #include "platform/pc/host.h"
 
 void ExitProgram(int code) {

@@ -1,9 +1,9 @@
-#include "platform/pc/dos_start.h"
+#include "platform/dos/dos_start.h"
 
-#include "platform/heap.h"
-#include "platform/pc/dos_internal.h"
+#include "platform/dos/dos_internal.h"
+#include "platform/dos/heap.h"
+#include "platform/dos/program_exit.h"
 #include "platform/pc/scheduler.h"
-#include "platform/program_exit.h"
 
 void StartDos() {
   FailNextAllocations(0);

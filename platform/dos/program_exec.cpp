@@ -2,7 +2,7 @@
 // host's environment, the program's file found and checked here (so that a
 // program that cannot be started never takes the terminal from the screen),
 // the host asked to run it, and every failure turned into a DOS code.
-#include "platform/program_exec.h"
+#include "platform/dos/program_exec.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/bios_video.h"
+#include "platform/dos/dos_file_names.h"
+#include "platform/dos/dos_internal.h"
+#include "platform/pc/bios_video.h"
 #include "platform/pc/cp437.h"
-#include "platform/pc/dos_file_names.h"
-#include "platform/pc/dos_internal.h"
 #include "platform/pc/host.h"
-#include "platform/video_memory.h"
+#include "platform/pc/video_memory.h"
 
 namespace {
 

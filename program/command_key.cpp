@@ -3,15 +3,12 @@
 // row goes to the line as a byte. The switches, clearing the display and
 // the change of line parameters are done here; the other rows call the
 // operator functions.
-#include "core/command_key.h"
+#include "program/command_key.h"
 
 #include "core/capture_file.h"
-#include "core/grab_mode.h"
 #include "core/line_access.h"
-#include "core/macro_menu.h"
 #include "core/program_state.h"
 #include "core/status_counts.h"
-#include "core/switch_notice.h"
 #include "core/traffic_windows.h"
 #include "functions/comm_parameters_dialog.h"
 #include "functions/dialog_frame.h"
@@ -21,7 +18,10 @@
 #include "functions/input_filters_dialog.h"
 #include "functions/macro_keys.h"
 #include "functions/transmit_file.h"
-#include "platform/keyboard.h"
+#include "platform/pc/keyboard.h"
+#include "program/grab_mode.h"
+#include "program/macro_menu.h"
+#include "program/switch_notice.h"
 #include "screen/console.h"
 #include "screen/counted_text.h"
 #include "screen/screen_primitives.h"

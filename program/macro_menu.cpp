@@ -4,7 +4,7 @@
 // R. The menu ends when CurrentChar is R after the action, which lets a
 // function that reads a key of its own (the macro display leaves the key
 // that closed it there) end the menu too.
-#include "core/macro_menu.h"
+#include "program/macro_menu.h"
 
 #include <cstdint>
 
