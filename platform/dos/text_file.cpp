@@ -3,10 +3,23 @@
 //
 // Files being written are tracked, so the scheduler can write out what has
 // waited about a second while the program idles, and the exit path can
-// complete them. A created file is written to a temporary file beside its
-// target (".NAME.XXXXXX"), synced, given the old file's permissions and
-// renamed over the target at the close; a failure anywhere before the
-// rename removes the temporary file and leaves the old one as it was.
+// complete them.
+//
+// A save (FileCreate, FileReplaceWhole) reaches its file in one of these
+// ways (PlanSave):
+// - a new file, or an old one that a rename keeps as it was: the folder
+//   lets the user replace it, it has no other name (a hard link) and the
+//   user owns it. The data go to a temporary file beside it
+//   (".NAME.XXXXXX"), which is synced, given the old file's permissions and
+//   group, and renamed over it; a failure anywhere before the rename
+//   removes the temporary file and leaves the old one as it was.
+// - any other old file (in a sticky folder as another user, in a folder
+//   without a write bit, one with a second name, another user's file): it
+//   is written over from its start and cut to the new length at the end,
+//   so its owner, its permissions and its other names stay.
+// - a device or a FIFO: written as it is.
+// - a symlink to nothing: for FileCreate, its target is created through
+//   it.
 //
 // "Read-only" follows DOS: a file nobody may write (no write permission
 // bit) is read-only even for root, who may otherwise write anything.
@@ -80,6 +93,11 @@ std::string FolderOf(const char* path) {
   return std::string(path, static_cast<size_t>(slash - path));
 }
 
+const char* BaseOf(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  return slash ? slash + 1 : path;
+}
+
 bool IsFolder(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -94,6 +112,12 @@ int OpenErrorCode(int error, const char* path) {
     case EMFILE: case ENFILE: return kTooManyOpenFiles;
     default: return kAccessDenied;
   }
+}
+
+// A rename the folder refuses is access denied; anything else that keeps
+// a new file from taking its place is a write error.
+int RenameErrorCode(int error) {
+  return error == EACCES || error == EPERM || error == EROFS ? kAccessDenied : kDiskWriteError;
 }
 
 bool HasWriteBit(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0; }
@@ -136,12 +160,14 @@ void Untrack(TextFile* file) {
 }
 
 bool Writing(const TextFile& file) {
-  return file.mode == FileMode::Append || file.mode == FileMode::Replace || file.mode == FileMode::Write;
+  return file.mode == FileMode::Append || file.mode == FileMode::Replace || file.mode == FileMode::Write ||
+         file.mode == FileMode::Overwrite;
 }
 
-// Writes all `count` bytes; 0, or the errno of the failure.
-int WriteAll(int fd, const uint8_t* bytes, size_t count) {
-  size_t done = 0;
+// Writes `count` bytes, telling in `done` how many went; 0, or the errno of
+// the failure.
+int WriteAll(int fd, const uint8_t* bytes, size_t count, size_t& done) {
+  done = 0;
   while (done < count) {
     ssize_t n = ::write(fd, bytes + done, count - done);
     if (n < 0 && errno == EINTR) continue;
@@ -151,15 +177,20 @@ int WriteAll(int fd, const uint8_t* bytes, size_t count) {
   return 0;
 }
 
-// Writes what is buffered; 0, or the errno of the failure.
+// Writes what is buffered; 0, or the errno of the failure. What went out
+// before a failure is not kept, so a later try (on the way out) writes
+// only the rest.
 int Flush(TextFile& file) {
-  if (int error = WriteAll(file.fd, file.buffer, file.used)) return error;
-  file.used = 0;
-  return 0;
+  size_t done = 0;
+  const int error = WriteAll(file.fd, file.buffer, file.used, done);
+  std::memmove(file.buffer, file.buffer + done, file.used - done);
+  file.used -= done;
+  return error;
 }
 
 // Opens the file itself for writing: a device or a FIFO (which a rename
-// would replace by a plain file), or a file to append to.
+// would replace by a plain file), a file to append to, or one to write
+// over.
 void OpenInPlace(TextFile& file, int flags, FileMode mode) {
   int fd = ::open(file.path, O_WRONLY | O_CLOEXEC | O_NOCTTY | flags, 0666);
   if (fd < 0) {
@@ -177,43 +208,26 @@ mode_t NewFileMode() {
 
 // The mkostemp pattern of the new file that replaces `target`, beside it.
 std::string ReplacementPattern(const char* target) {
-  const char* base = std::strrchr(target, '/');
-  std::string folder = base ? std::string(target, static_cast<size_t>(base - target + 1)) : "";
-  return folder + "." + (base ? base + 1 : target) + ".XXXXXX";
+  const char* base = BaseOf(target);
+  return std::string(target, static_cast<size_t>(base - target)) + "." + base + ".XXXXXX";
 }
 
-// The new file gets the permissions (and, where allowed, the owner) of
-// `old` when there is one.
-void TakeOver(int fd, const struct stat* old) {
-  if (old && (old->st_uid != ::geteuid() || old->st_gid != ::getegid())) {
-    // Best effort: only root may give the file away; the group may work.
-    if (::fchown(fd, old->st_uid, old->st_gid) != 0) {
-    }
-  }
+// Makes the new file beside `target`. -1 with errno set when it cannot be
+// made.
+int MakeReplacement(std::string& temp, const char* target) {
+  temp = ReplacementPattern(target);
+  return ::mkostemp(temp.data(), O_CLOEXEC);
+}
+
+// Gives the new file the permissions of `old` (for a new name the usual
+// ones) and its group. False when the group cannot be kept: the rename
+// would change the file, so it is written in place instead.
+bool TakeOver(int fd, const struct stat* old) {
+  struct stat made;
+  if (old && ::fstat(fd, &made) == 0 && made.st_gid != old->st_gid &&
+      ::fchown(fd, static_cast<uid_t>(-1), old->st_gid) != 0)
+    return false;
   ::fchmod(fd, old ? (old->st_mode & 07777) : NewFileMode());
-}
-
-// Starts the new file beside `target`, taking over `old` when there is
-// one. False with errno set when the folder takes no new file: one that
-// refuses it, or one nobody may write (read-only, as a file without a
-// write bit is, even for root).
-bool StartReplacement(TextFile& file, const char* target, const struct stat* old) {
-  std::string temp = ReplacementPattern(target);
-  if (temp.size() >= sizeof file.tempPath || std::strlen(target) >= sizeof file.path) {
-    errno = ENAMETOOLONG;
-    return false;
-  }
-  struct stat folder;
-  if (::stat(FolderOf(target).c_str(), &folder) == 0 && !HasWriteBit(folder)) {
-    errno = EACCES;
-    return false;
-  }
-  std::memcpy(file.tempPath, temp.c_str(), temp.size() + 1);
-  int fd = ::mkostemp(file.tempPath, O_CLOEXEC);
-  if (fd < 0) return false;
-  TakeOver(fd, old);
-  std::memmove(file.path, target, std::strlen(target) + 1);
-  Track(file, fd, FileMode::Replace);
   return true;
 }
 
@@ -226,35 +240,155 @@ void SyncFolder(const char* path) {
   ::close(fd);
 }
 
-// Where a whole-file replacement of `path` goes, or the DOS code that
-// refuses it. `old` is filled when the file exists.
-int ReplacementTarget(std::string& path, struct stat& old, bool& exists) {
-  exists = ::stat(path.c_str(), &old) == 0;
-  if (!exists) {
-    if (errno != ENOENT) return OpenErrorCode(errno, path.c_str());
-  } else {
-    if (!S_ISREG(old.st_mode) || !Writable(path.c_str(), old)) return kAccessDenied;
-    if (char* real = ::realpath(path.c_str(), nullptr)) {  // through a symlink to its file
-      path = real;
-      std::free(real);
-    }
-  }
-  struct stat folder;
-  if (::stat(FolderOf(path.c_str()).c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) return kPathNotFound;
-  return HasWriteBit(folder) ? 0 : kAccessDenied;
+// How a save reaches its file (see the top of this file).
+enum class SaveWay : uint8_t {
+  NewName,      // no file yet: a new one beside, renamed into place
+  Replace,      // a new one beside takes the old one's place in one rename
+  InPlace,      // the old file itself is written over and cut to length
+  AsItIs,       // a device or a FIFO
+  ThroughLink,  // a symlink to nothing: its target is created
+};
+
+struct SavePlan {
+  SaveWay way = SaveWay::NewName;
+  int code = 0;        // the DOS code that refuses the save; 0: it goes on
+  int error = 0;       // the errno behind the code
+  std::string target;  // the file written (a symlink's own file)
+  struct stat old{};   // Replace, InPlace: the file as it was
+};
+
+SavePlan Refused(SavePlan plan, int code, int error) {
+  plan.code = code;
+  plan.error = error;
+  return plan;
 }
 
-// Replaces an existing regular file, or a symlink's target. Where no new
-// file can be made beside it the create is refused, rather than the old
-// file emptied and written in place, which a failed write would leave
-// truncated.
-void CreateOver(TextFile& file, const struct stat& st) {
-  if (!Writable(file.path, st)) Fail(file, kAccessDenied, "cannot create", EACCES);
-  char* target = ::realpath(file.path, nullptr);
-  bool started = target && StartReplacement(file, target, &st);
-  int error = errno;
-  std::free(target);
-  if (!started) Fail(file, OpenErrorCode(error, file.path), "cannot create", error);
+// A rename keeps the old file as it was only where the folder lets the
+// user replace it (a folder without a write bit is read-only, even for
+// root), the file has no other name that would keep the old text, and the
+// user owns it, as the new file would be the user's.
+bool RenameKeepsTheFile(const std::string& target, const struct stat& old) {
+  const std::string folder = FolderOf(target.c_str());
+  struct stat st;
+  return old.st_nlink == 1 && old.st_uid == ::geteuid() && ::stat(folder.c_str(), &st) == 0 && HasWriteBit(st) &&
+         ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+SavePlan PlanSave(const char* path) {
+  SavePlan plan;
+  plan.target = path;
+  if (::stat(path, &plan.old) != 0) {
+    const int error = errno;
+    struct stat link;
+    if (error == ENOENT && ::lstat(path, &link) == 0) {
+      plan.way = SaveWay::ThroughLink;
+      return plan;
+    }
+    if (error != ENOENT) return Refused(plan, OpenErrorCode(error, path), error);
+    // A new name: its folder must exist and take a new file.
+    struct stat folder;
+    if (::stat(FolderOf(path).c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))
+      return Refused(plan, kPathNotFound, ENOENT);
+    if (!HasWriteBit(folder)) return Refused(plan, kAccessDenied, EACCES);
+    return plan;
+  }
+  if (S_ISDIR(plan.old.st_mode)) return Refused(plan, kAccessDenied, EISDIR);
+  if (!S_ISREG(plan.old.st_mode)) {
+    plan.way = SaveWay::AsItIs;
+    return plan;
+  }
+  if (!Writable(path, plan.old)) return Refused(plan, kAccessDenied, EACCES);
+  if (char* real = ::realpath(path, nullptr)) {  // through a symlink to its file
+    plan.target = real;
+    std::free(real);
+  }
+  plan.way = RenameKeepsTheFile(plan.target, plan.old) ? SaveWay::Replace : SaveWay::InPlace;
+  return plan;
+}
+
+// Starts the new file beside plan.target, taking over the old one for a
+// replacement. False with errno set when none can be made that keeps the
+// old file as it was.
+bool StartReplacement(TextFile& file, const SavePlan& plan) {
+  std::string temp;
+  if (plan.target.size() >= sizeof file.path || plan.target.size() + 8 >= sizeof file.tempPath) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
+  const int fd = MakeReplacement(temp, plan.target.c_str());
+  if (fd < 0) return false;
+  if (!TakeOver(fd, plan.way == SaveWay::Replace ? &plan.old : nullptr)) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    errno = EPERM;
+    return false;
+  }
+  std::memcpy(file.tempPath, temp.c_str(), temp.size() + 1);
+  std::memcpy(file.path, plan.target.c_str(), plan.target.size() + 1);
+  Track(file, fd, FileMode::Replace);
+  return true;
+}
+
+// Completes a file whose data are all written: a replacement is synced
+// and renamed over the old file, a file written over is cut to its new
+// length. 0, or the errno of the failure with its DOS code in `code`.
+int Complete(TextFile& file, int& code) {
+  code = kDiskWriteError;
+  if (file.mode == FileMode::Overwrite) {
+    const off_t end = ::lseek(file.fd, 0, SEEK_CUR);
+    if (end < 0 || ::ftruncate(file.fd, end) != 0 || ::fsync(file.fd) != 0) return errno;
+  }
+  if (file.mode == FileMode::Replace) {
+    if (::fsync(file.fd) != 0) return errno;
+    if (::rename(file.tempPath, file.path) != 0) {
+      const int error = errno;
+      code = RenameErrorCode(error);
+      return error;
+    }
+  }
+  return 0;
+}
+
+// FileReplaceWhole by a new file renamed over the old one (or into place).
+// 0, a DOS code, or -1 when no new file could be made that keeps the old
+// one as it was: then it is written in place.
+int ReplaceWholeByRename(const SavePlan& plan, const uint8_t* bytes, size_t count) {
+  std::string temp;
+  const int fd = MakeReplacement(temp, plan.target.c_str());
+  if (fd < 0) return plan.way == SaveWay::Replace ? -1 : OpenErrorCode(errno, plan.target.c_str());
+  if (!TakeOver(fd, plan.way == SaveWay::Replace ? &plan.old : nullptr)) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return -1;
+  }
+  size_t done = 0;
+  int error = WriteAll(fd, bytes, count, done);
+  if (!error && ::fsync(fd) != 0) error = errno;
+  int code = kDiskWriteError;
+  if (!error && ::rename(temp.c_str(), plan.target.c_str()) != 0) {
+    error = errno;
+    code = RenameErrorCode(error);
+  }
+  ::close(fd);
+  if (error) {
+    ::unlink(temp.c_str());
+    return code;
+  }
+  SyncFolder(plan.target.c_str());
+  return 0;
+}
+
+// FileReplaceWhole on the file itself: written over from its start and cut
+// to length.
+int ReplaceWholeInPlace(const char* path, const uint8_t* bytes, size_t count) {
+  const int fd = ::open(path, O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return OpenErrorCode(errno, path);
+  size_t done = 0;
+  int error = WriteAll(fd, bytes, count, done);
+  if (!error && ::ftruncate(fd, static_cast<off_t>(count)) != 0) error = errno;
+  if (!error && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && errno != EINTR && !error) error = errno;
+  return error ? kDiskWriteError : 0;
 }
 
 void RequireReading(TextFile& file) {
@@ -298,25 +432,23 @@ void FileOpenRead(TextFile& file, const char* name) {
 
 void FileCreate(TextFile& file, const char* name) {
   Begin(file, name);
-  struct stat st;
-  if (::stat(file.path, &st) == 0) {
-    if (S_ISDIR(st.st_mode)) Fail(file, kAccessDenied, "cannot create", EISDIR);
-    if (S_ISREG(st.st_mode))
-      CreateOver(file, st);
-    else
-      OpenInPlace(file, O_TRUNC, FileMode::Write);
-    return;
+  const SavePlan plan = PlanSave(file.path);
+  if (plan.code) Fail(file, plan.code, "cannot create", plan.error);
+  switch (plan.way) {
+    case SaveWay::NewName:
+      if (!StartReplacement(file, plan)) {
+        const int error = errno;
+        Fail(file, OpenErrorCode(error, file.path), "cannot create", error);
+      }
+      return;
+    case SaveWay::Replace:
+      if (StartReplacement(file, plan)) return;
+      OpenInPlace(file, 0, FileMode::Overwrite);
+      return;
+    case SaveWay::InPlace: OpenInPlace(file, 0, FileMode::Overwrite); return;
+    case SaveWay::AsItIs: OpenInPlace(file, O_TRUNC, FileMode::Write); return;
+    case SaveWay::ThroughLink: OpenInPlace(file, O_CREAT | O_TRUNC, FileMode::Write); return;
   }
-  int error = errno;
-  struct stat link;
-  if (error == ENOENT && ::lstat(file.path, &link) == 0) {
-    // A symlink to nothing: create its target, as opening through it would.
-    OpenInPlace(file, O_CREAT | O_TRUNC, FileMode::Write);
-    return;
-  }
-  if (error == ENOENT && StartReplacement(file, file.path, nullptr)) return;
-  if (error == ENOENT) error = errno;
-  Fail(file, OpenErrorCode(error, file.path), "cannot create", error);
 }
 
 bool FileOpenAppend(TextFile& file, const char* name) {
@@ -388,21 +520,22 @@ void FileWriteLineEnd(TextFile& file) {
 
 void FileClose(TextFile& file) {
   if (file.fd < 0) return;
+  if (Writing(file)) {
+    // Still tracked until complete: a failure on the way stops the
+    // program (or, for a file that keeps its errors, closes it), and the
+    // stop drops a new file as it drops any other.
+    if (int error = Flush(file)) return FailOrKeep(file, kDiskWriteError, "cannot write", error);
+    int code = kDiskWriteError;
+    if (int error = Complete(file, code)) return FailOrKeep(file, code, "cannot write", error);
+  }
   Untrack(&file);
-  const FileMode mode = file.mode;
-  int error = Writing(file) ? Flush(file) : 0;
-  if (!error && mode == FileMode::Replace && ::fsync(file.fd) != 0) error = errno;
+  const bool writing = Writing(file);
+  const bool replaced = file.mode == FileMode::Replace;
   // Linux releases the descriptor even when close reports EINTR.
-  if (::close(file.fd) != 0 && errno != EINTR && !error && Writing(file)) error = errno;
+  const int error = ::close(file.fd) != 0 && errno != EINTR && writing ? errno : 0;
   file.fd = -1;
   file.mode = FileMode::Closed;
-  if (mode == FileMode::Replace) {
-    if (!error && ::rename(file.tempPath, file.path) != 0) error = errno;
-    if (error)
-      ::unlink(file.tempPath);
-    else
-      SyncFolder(file.path);
-  }
+  if (replaced) SyncFolder(file.path);
   if (error) FailOrKeep(file, kDiskWriteError, "cannot write", error);
 }
 
@@ -412,24 +545,19 @@ const char* FileFailureReason(const TextFile& file) {
 
 int FileReplaceWhole(const char* name, const uint8_t* bytes, size_t count) {
   std::string path = ResolveDosName(name);
-  struct stat old;
-  bool exists = false;
   if (path.empty() || path.size() >= kHostPathMax) return kPathNotFound;
-  if (int code = ReplacementTarget(path, old, exists)) return code;
-  std::string temp = ReplacementPattern(path.c_str());
-  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return OpenErrorCode(errno, path.c_str());
-  TakeOver(fd, exists ? &old : nullptr);
-  int error = WriteAll(fd, bytes, count);
-  if (!error && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && errno != EINTR && !error) error = errno;
-  if (!error && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
-  if (error) {
-    ::unlink(temp.c_str());
-    return kDiskWriteError;
+  const SavePlan plan = PlanSave(path.c_str());
+  if (plan.code) return plan.code;
+  switch (plan.way) {
+    case SaveWay::NewName:
+    case SaveWay::ThroughLink: return ReplaceWholeByRename(plan, bytes, count);
+    case SaveWay::Replace:
+      if (int code = ReplaceWholeByRename(plan, bytes, count); code >= 0) return code;
+      return ReplaceWholeInPlace(path.c_str(), bytes, count);
+    case SaveWay::InPlace: return ReplaceWholeInPlace(path.c_str(), bytes, count);
+    case SaveWay::AsItIs: break;
   }
-  SyncFolder(path.c_str());
-  return 0;
+  return kAccessDenied;  // a device or a FIFO holds no file to replace
 }
 
 bool FileOpensForReadWrite(const char* name) {
@@ -461,8 +589,9 @@ void FilesFlushDue(uint64_t nowMicros) {
 }
 
 // On the way out, reporting nothing more (the program is already
-// stopping): appended data are written, a file being replaced is dropped
-// so the old one stays whole.
+// stopping): appended data and data for a device are written; a new file
+// is dropped so the old one stays whole, and so is a file being written
+// over (whole too while its data still fit in the buffer).
 void FilesCloseAll() {
   for (TextFile*& f : openFiles) {
     if (!f) continue;

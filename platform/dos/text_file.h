@@ -16,8 +16,12 @@
 // the program idles, and in full when the file is closed or the program
 // stops. A file that is created replaces its old self only when it is
 // closed: it is written to a new file beside it, which then takes the old
-// file's name and permissions in one rename, so a failed write (a full
-// disk, a crash) leaves the old file whole.
+// file's name, permissions and group in one rename, so a failed write (a
+// full disk, a crash) leaves the old file whole. Where a rename would
+// change the file or is not allowed (a folder that lets nobody replace it,
+// a second name by a hard link, another user's file) the old file itself
+// is written over and cut to length at the close; its owner and its names
+// stay.
 //
 // Any I/O error stops the program with "Runtime error N" (RunTimeError),
 // N a DOS code and the exit code: 2 file not found, 3 path not found,
@@ -35,8 +39,9 @@ enum class FileMode : uint8_t {
   Closed,
   Read,
   Append,
-  Replace,  // written to tempPath, renamed over path at the close
-  Write,    // written in place (a device or a FIFO, which cannot be replaced)
+  Replace,    // written to tempPath, renamed over path at the close
+  Write,      // written in place (a device or a FIFO, which cannot be replaced)
+  Overwrite,  // an old file written over from its start, cut to length at the close
 };
 
 // What closed a file that keeps its errors: the DOS code (0 none) and the
@@ -64,7 +69,8 @@ struct TextFile {
 // Opens an existing file for reading.
 void FileOpenRead(TextFile& file, const char* name);
 // Creates a file, or empties one that exists (a read-only one is refused
-// with code 5). The old contents stay until FileClose completes the file.
+// with code 5). The old contents stay until FileClose completes the file
+// (when written over in place: while they fit in the buffer).
 void FileCreate(TextFile& file, const char* name);
 // Opens for appending, creating the file when it does not exist (not in a
 // folder without a write bit, code 5, as for a created file). The file
@@ -103,11 +109,11 @@ const char* FileFailureReason(const TextFile& file);
 // Makes `bytes` the whole contents of the named file, as FileCreate,
 // FileWrite and FileClose would, but answers a failure instead of stopping
 // the program: 0 when the file is complete on the disk, otherwise the DOS
-// code (3 a missing folder, 5 a read-only file or folder, a folder or a
-// device by that name, 101 a full disk). The new file takes the old one's
-// place in one rename, so on a failure the old file is as it was; it is
-// never written in place, and a folder that takes no new file (one nobody
-// may write, as a read-only file, even for root) refuses the save.
+// code (3 a missing folder, 5 a read-only file, a new name in a folder
+// without a write bit, a folder, a device or a FIFO by that name, 101 a
+// full disk). Where the new file takes the old one's place in one rename,
+// the old file is as it was after a failure; written in place, it holds
+// what was written before the failure.
 int FileReplaceWhole(const char* name, const uint8_t* bytes, size_t count);
 
 // True when `name` is a regular file that could be opened for reading and

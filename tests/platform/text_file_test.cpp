@@ -1,10 +1,13 @@
 // The text-file layer on a real folder: DOS names found whatever their
 // case, line and byte reads with the CR and 1Ah rules, created files that
-// replace the old one only when complete, the read-only rule, the DOS
-// codes an I/O error stops the program with, and the appended file that
-// keeps its errors instead.
+// replace the old one only when complete, or are written in place where a
+// rename cannot keep the file, the read-only rule, the DOS codes an I/O
+// error stops the program with, and the appended file that keeps its
+// errors instead.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -70,6 +73,54 @@ class TextFileTest : public ::testing::Test {
   }
   static void Write(TextFile& f, const std::string& bytes) {
     FileWrite(f, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  }
+  static std::vector<std::string> NamesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  static struct stat StatOf(const char* path) {
+    struct stat st {};
+    EXPECT_EQ(lstat(path, &st), 0) << path;
+    return st;
+  }
+
+  // The two ways the program saves a whole file: the settings writer's
+  // create, write and close, and the macro writer's FileReplaceWhole.
+  // 0 when saved; else the code it stopped with or answered.
+  struct Writer {
+    const char* what;
+    int (*save)(const char* name, const std::string& text);
+  };
+  static int SaveByCreate(const char* name, const std::string& text) {
+    TextFile f;
+    const int code = StopCode([&] {
+      FileCreate(f, name);
+      Write(f, text);
+      FileClose(f);
+    });
+    return code < 0 ? 0 : code;
+  }
+  static int SaveWhole(const char* name, const std::string& text) {
+    return FileReplaceWhole(name, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  }
+  static constexpr Writer kWriters[] = {{"FileCreate", SaveByCreate}, {"FileReplaceWhole", SaveWhole}};
+
+  // Runs `action` in a child process as kOtherUser; its answer (0-199), or
+  // kCannotDropPrivileges.
+  static constexpr uid_t kOtherUser = 65534;
+  static constexpr int kCannotDropPrivileges = 200;
+  static int AsUnprivilegedUser(const std::function<int()>& action) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (setgroups(0, nullptr) != 0 || setgid(kOtherUser) != 0 || setuid(kOtherUser) != 0)
+        _exit(kCannotDropPrivileges);
+      _exit(action());
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
   }
   std::string ReadLine(size_t capacity = 80) {
     uint8_t text[256];
@@ -296,18 +347,86 @@ TEST_F(TextFileTest, AStopWhileAFileIsBeingCreatedLeavesTheOldFileWhole) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"KEEP.TXT", "LOG.TXT"}));
 }
 
-// The new file must go beside the old one; a read-only folder (no write
-// bit, whoever runs) has no room for it, and the old file is not emptied
-// and written in place instead.
-TEST_F(TextFileTest, AReadOnlyFolderRefusesACreateAndKeepsTheOldFile) {
+// A new name needs a new file in its folder; a read-only folder (no write
+// bit, whoever runs) takes none.
+TEST_F(TextFileTest, AReadOnlyFolderRefusesANewFile) {
   fs::create_directory("ro");
-  Put("ro/FILE.TXT", "old");
   fs::permissions("ro", fs::perms(0555));
-  EXPECT_EQ(StopCode([&] { FileCreate(file, "RO\\FILE.TXT"); }), 5);
-  EXPECT_EQ(StopCode([&] { FileCreate(file, "RO\\NEW.TXT"); }), 5);
-  fs::permissions("ro", fs::perms(0755));
-  EXPECT_EQ(Get("ro/FILE.TXT"), "old");
-  EXPECT_EQ(std::distance(fs::directory_iterator("ro"), fs::directory_iterator()), 1);
+  for (const Writer& writer : kWriters) {
+    SCOPED_TRACE(writer.what);
+    EXPECT_EQ(writer.save("RO\\NEW.TXT", "new"), 5);
+    EXPECT_TRUE(fs::is_empty("ro"));
+  }
+}
+
+struct InPlaceCase {
+  const char* what;
+  std::function<void()> prepare;  // given in/FILE.TXT
+};
+
+// A rename would be refused, or would leave the old text under a second
+// name: the file itself is written, and stays the file it was.
+TEST_F(TextFileTest, WhereARenameCannotKeepTheFileItIsWrittenInPlace) {
+  const InPlaceCase cases[] = {
+      {"a folder without a write bit", [] { fs::permissions("in", fs::perms(0555)); }},
+      {"a second name by a hard link", [] { fs::create_hard_link("in/FILE.TXT", "in/OTHER.TXT"); }},
+  };
+  for (const Writer& writer : kWriters)
+    for (const InPlaceCase& c : cases) {
+      SCOPED_TRACE(std::string(writer.what) + ": " + c.what);
+      if (fs::exists("in")) fs::permissions("in", fs::perms::owner_all, fs::perm_options::add);
+      fs::remove_all("in");
+      fs::create_directory("in");
+      Put("in/FILE.TXT", "the old text, longer than the new\r\n");
+      fs::permissions("in/FILE.TXT", fs::perms(0666));
+      c.prepare();
+      const std::vector<std::string> names = NamesIn("in");
+      const struct stat before = StatOf("in/FILE.TXT");
+
+      EXPECT_EQ(writer.save("IN\\FILE.TXT", "new\r\n"), 0);
+      EXPECT_EQ(Get("in/FILE.TXT"), "new\r\n");
+      const struct stat after = StatOf("in/FILE.TXT");
+      EXPECT_EQ(after.st_ino, before.st_ino) << "the same file";
+      EXPECT_EQ(after.st_uid, before.st_uid);
+      EXPECT_EQ(after.st_gid, before.st_gid);
+      EXPECT_EQ(after.st_mode, before.st_mode);
+      if (fs::exists("in/OTHER.TXT")) {
+        EXPECT_EQ(Get("in/OTHER.TXT"), "new\r\n") << "the other name";
+      }
+      EXPECT_EQ(NamesIn("in"), names) << "nothing left beside it";
+    }
+}
+
+// Saved by a user who does not own the file: a rename would be refused
+// in a sticky folder, and elsewhere would make the saver its owner.
+TEST_F(TextFileTest, AnotherUsersFileIsWrittenInPlaceAndKeepsItsOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to save as another user";
+  const struct {
+    const char* what;
+    fs::perms folder;
+  } folders[] = {{"a sticky folder", fs::perms(01777)}, {"a folder everyone may write", fs::perms(0777)}};
+  fs::permissions(folder_, fs::perms(0755));  // the other user passes through it
+  for (const Writer& writer : kWriters)
+    for (const auto& folder : folders) {
+      SCOPED_TRACE(std::string(writer.what) + ": " + folder.what);
+      fs::remove_all("shared");
+      fs::create_directory("shared");
+      fs::permissions("shared", folder.folder);
+      Put("shared/PORTLUX.CFG", "the old text\r\n");
+      fs::permissions("shared/PORTLUX.CFG", fs::perms(0666));
+      const struct stat before = StatOf("shared/PORTLUX.CFG");
+
+      const int code = AsUnprivilegedUser([&] { return writer.save("SHARED\\PORTLUX.CFG", "new\r\n"); });
+      if (code == kCannotDropPrivileges) GTEST_SKIP() << "cannot become uid " << kOtherUser;
+      EXPECT_EQ(code, 0);
+      EXPECT_EQ(Get("shared/PORTLUX.CFG"), "new\r\n");
+      const struct stat after = StatOf("shared/PORTLUX.CFG");
+      EXPECT_EQ(after.st_ino, before.st_ino);
+      EXPECT_EQ(after.st_uid, before.st_uid) << "the owner";
+      EXPECT_EQ(after.st_gid, before.st_gid);
+      EXPECT_EQ(after.st_mode, before.st_mode);
+      EXPECT_EQ(NamesIn("shared"), std::vector<std::string>{"PORTLUX.CFG"});
+    }
 }
 
 // An appended file that cannot be opened leaves the program running, with
