@@ -18,8 +18,11 @@
 //   is written over from its start and cut to the new length at the end,
 //   so its owner, its permissions and its other names stay.
 // - a device or a FIFO: written as it is.
-// - a symlink to nothing: for FileCreate, its target is created through
-//   it.
+// - a symlink to nothing: its target is created through it.
+// A temporary file is locked (flock) for its whole life. One left by a save
+// that was killed before its rename is no longer locked (the kernel lets go
+// of a dead process's locks, SIGKILL included), and the next save of that
+// file removes it (RemoveLeftovers).
 //
 // "Read-only" follows DOS: a file nobody may write (no write permission
 // bit) is read-only even for root, who may otherwise write anything.
@@ -29,10 +32,14 @@
 // (FailOrKeep), and the function that met it returns.
 #include "platform/dos/text_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +56,9 @@ namespace {
 
 constexpr uint64_t kFlushDelayMicros = 1000000;
 constexpr int kMaxOpenFiles = 8;
+// A temporary file of a save that was written to in the last seconds may
+// belong to a writer that has made it and not yet locked it.
+constexpr time_t kLeftoverAgeSeconds = 5;
 TextFile* openFiles[kMaxOpenFiles];
 
 // DOS run-time error codes.
@@ -212,11 +222,55 @@ std::string ReplacementPattern(const char* target) {
   return std::string(target, static_cast<size_t>(base - target)) + "." + base + ".XXXXXX";
 }
 
-// Makes the new file beside `target`. -1 with errno set when it cannot be
-// made.
+// Whether `name` is a temporary file that a save of `base` makes: "." base
+// "." and the six letters or digits of mkostemp.
+bool IsReplacementOf(const char* name, const std::string& base) {
+  const size_t length = std::strlen(name);
+  if (length != base.size() + 8 || name[0] != '.' || base.compare(0, base.size(), name + 1, base.size()) != 0 ||
+      name[base.size() + 1] != '.')
+    return false;
+  for (size_t i = base.size() + 2; i < length; ++i)
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+  return true;
+}
+
+// Removes the temporary files beside `target` that saves of it left when
+// they were killed before their rename: only the user's own, and only
+// those nobody writes. A writer locks its file from just after making it
+// until it has renamed it, and a dead writer's lock is gone, so a file
+// whose lock can be taken has no live writer; only the moment between
+// making and locking is not covered by the lock, and a file changed in
+// the last seconds is left for that.
+void RemoveLeftovers(const char* target) {
+  const std::string base = BaseOf(target);
+  DIR* folder = ::opendir(FolderOf(target).c_str());
+  if (!folder) return;
+  const int folderFd = ::dirfd(folder);
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  while (const dirent* entry = ::readdir(folder)) {
+    if (!IsReplacementOf(entry->d_name, base)) continue;
+    const int fd = ::openat(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st, named;
+    // The name is removed only while it still names the file looked at.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        st.st_mtim.tv_sec + kLeftoverAgeSeconds <= now.tv_sec && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == st.st_dev &&
+        named.st_ino == st.st_ino)
+      ::unlinkat(folderFd, entry->d_name, 0);
+    ::close(fd);
+  }
+  ::closedir(folder);
+}
+
+// Makes the new file beside `target` and locks it for its life. -1 with
+// errno set when it cannot be made.
 int MakeReplacement(std::string& temp, const char* target) {
   temp = ReplacementPattern(target);
-  return ::mkostemp(temp.data(), O_CLOEXEC);
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd >= 0) ::flock(fd, LOCK_EX | LOCK_NB);  // a new file: nobody else holds it
+  return fd;
 }
 
 // Gives the new file the permissions of `old` (for a new name the usual
@@ -340,6 +394,8 @@ int Complete(TextFile& file, int& code) {
   }
   if (file.mode == FileMode::Replace) {
     if (::fsync(file.fd) != 0) return errno;
+    // Renamed while still open and locked: a save beside it never takes
+    // it for a leftover.
     if (::rename(file.tempPath, file.path) != 0) {
       const int error = errno;
       code = RenameErrorCode(error);
@@ -379,9 +435,9 @@ int ReplaceWholeByRename(const SavePlan& plan, const uint8_t* bytes, size_t coun
 }
 
 // FileReplaceWhole on the file itself: written over from its start and cut
-// to length.
-int ReplaceWholeInPlace(const char* path, const uint8_t* bytes, size_t count) {
-  const int fd = ::open(path, O_WRONLY | O_CLOEXEC | O_NOCTTY);
+// to length (or, with O_CREAT, a symlink's target created).
+int ReplaceWholeInPlace(const char* path, int flags, const uint8_t* bytes, size_t count) {
+  const int fd = ::open(path, O_WRONLY | O_CLOEXEC | O_NOCTTY | flags, 0666);
   if (fd < 0) return OpenErrorCode(errno, path);
   size_t done = 0;
   int error = WriteAll(fd, bytes, count, done);
@@ -434,6 +490,7 @@ void FileCreate(TextFile& file, const char* name) {
   Begin(file, name);
   const SavePlan plan = PlanSave(file.path);
   if (plan.code) Fail(file, plan.code, "cannot create", plan.error);
+  RemoveLeftovers(plan.target.c_str());
   switch (plan.way) {
     case SaveWay::NewName:
       if (!StartReplacement(file, plan)) {
@@ -548,13 +605,14 @@ int FileReplaceWhole(const char* name, const uint8_t* bytes, size_t count) {
   if (path.empty() || path.size() >= kHostPathMax) return kPathNotFound;
   const SavePlan plan = PlanSave(path.c_str());
   if (plan.code) return plan.code;
+  RemoveLeftovers(plan.target.c_str());
   switch (plan.way) {
-    case SaveWay::NewName:
-    case SaveWay::ThroughLink: return ReplaceWholeByRename(plan, bytes, count);
+    case SaveWay::NewName: return ReplaceWholeByRename(plan, bytes, count);
     case SaveWay::Replace:
       if (int code = ReplaceWholeByRename(plan, bytes, count); code >= 0) return code;
-      return ReplaceWholeInPlace(path.c_str(), bytes, count);
-    case SaveWay::InPlace: return ReplaceWholeInPlace(path.c_str(), bytes, count);
+      return ReplaceWholeInPlace(path.c_str(), 0, bytes, count);
+    case SaveWay::InPlace: return ReplaceWholeInPlace(path.c_str(), 0, bytes, count);
+    case SaveWay::ThroughLink: return ReplaceWholeInPlace(path.c_str(), O_CREAT, bytes, count);
     case SaveWay::AsItIs: break;
   }
   return kAccessDenied;  // a device or a FIFO holds no file to replace

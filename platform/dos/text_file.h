@@ -21,7 +21,8 @@
 // change the file or is not allowed (a folder that lets nobody replace it,
 // a second name by a hard link, another user's file) the old file itself
 // is written over and cut to length at the close; its owner and its names
-// stay.
+// stay. A save removes what saves of the same file killed before their
+// rename left beside it.
 //
 // Any I/O error stops the program with "Runtime error N" (RunTimeError),
 // N a DOS code and the exit code: 2 file not found, 3 path not found,

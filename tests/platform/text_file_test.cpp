@@ -1,16 +1,20 @@
 // The text-file layer on a real folder: DOS names found whatever their
 // case, line and byte reads with the CR and 1Ah rules, created files that
 // replace the old one only when complete, or are written in place where a
-// rename cannot keep the file, the read-only rule, the DOS codes an I/O
-// error stops the program with, and the appended file that keeps its
-// errors instead.
+// rename cannot keep the file, what killed saves leave, the read-only rule,
+// the DOS codes an I/O error stops the program with, and the appended file
+// that keeps its errors instead.
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -506,6 +510,66 @@ TEST_F(TextFileTest, AFailedIdleFlushEndsTheIdleWait) {
   EXPECT_GE(host.now - written, 1'000'000u) << "the flush is due a second after the write";
   EXPECT_LT(host.now - written, 60'000'000u) << "woken by the failure, not by the key";
   EXPECT_EQ(Get("LOG.TXT"), "dat");
+}
+
+TEST_F(TextFileTest, BothWritersCreateTheTargetOfASymlinkToNothing) {
+  fs::create_directory("real");
+  fs::create_symlink("real/target.txt", "LINK.TXT");
+  for (const Writer& writer : kWriters) {
+    SCOPED_TRACE(writer.what);
+    fs::remove("real/target.txt");
+    EXPECT_EQ(writer.save("LINK.TXT", "made"), 0);
+    EXPECT_TRUE(fs::is_symlink("LINK.TXT"));
+    EXPECT_EQ(Get("real/target.txt"), "made");
+  }
+}
+
+// A save killed before its rename leaves its temporary file; the next save
+// of that file removes it, and nothing that is not surely such a leftover:
+// another file's, another user's, one a live writer holds (locked), one
+// written in the last seconds (a writer may not have locked it yet).
+TEST_F(TextFileTest, ASaveRemovesWhatAKilledSaveOfTheSameFileLeft) {
+  const auto aMinuteAgo = fs::file_time_type::clock::now() - std::chrono::minutes(1);
+  for (const Writer& writer : kWriters) {
+    SCOPED_TRACE(writer.what);
+    for (const std::string& name : Names()) fs::remove_all(name);
+    Put("PORTLUX.CFG", "old\r\n");
+    const pid_t pid = fork();
+    if (pid == 0) {
+      TextFile half;
+      FileCreate(half, "PORTLUX.CFG");
+      Write(half, "half");
+      raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(Names().size(), 2u) << "the killed save's temporary file";
+    const std::string killed = Names()[0];
+    fs::last_write_time(killed, aMinuteAgo);
+
+    std::vector<std::string> kept = {".PORTLUX.CFG.abc12", ".PORTLUX.CFX.abcdef", ".PORTLUX.CFG.Locked",
+                                     ".PORTLUX.CFG.Fresh1"};
+    for (const std::string& name : kept) Put(name, "");
+    fs::create_directory(".PORTLUX.CFG.Dir123");
+    kept.push_back(".PORTLUX.CFG.Dir123");
+    if (geteuid() == 0) {
+      Put(".PORTLUX.CFG.Other1", "");
+      ASSERT_EQ(chown(".PORTLUX.CFG.Other1", kOtherUser, kOtherUser), 0);
+      kept.push_back(".PORTLUX.CFG.Other1");
+    }
+    for (const std::string& name : kept)
+      if (name != ".PORTLUX.CFG.Fresh1") fs::last_write_time(name, aMinuteAgo);
+    const int live = open(".PORTLUX.CFG.Locked", O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(live, LOCK_EX), 0);
+
+    EXPECT_EQ(writer.save("PORTLUX.CFG", "new\r\n"), 0);
+    close(live);
+    EXPECT_EQ(Get("PORTLUX.CFG"), "new\r\n");
+    kept.push_back("PORTLUX.CFG");
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(Names(), kept);
+  }
 }
 
 }  // namespace
