@@ -24,6 +24,9 @@
 // of a dead process's locks, SIGKILL included), and the next save of that
 // file removes it (RemoveLeftovers).
 //
+// A read loop takes a break that came meanwhile at each buffer fill, so a
+// long file never holds a Ctrl-Break back.
+//
 // "Read-only" follows DOS: a file nobody may write (no write permission
 // bit) is read-only even for root, who may otherwise write anything.
 //
@@ -50,6 +53,8 @@
 #include "platform/dos/dos_internal.h"
 #include "platform/dos/program_exit.h"
 #include "platform/pc/clock.h"
+#include "platform/pc/host.h"
+#include "platform/pc/keyboard.h"
 #include "platform/pc/scheduler.h"
 
 namespace {
@@ -94,6 +99,13 @@ void FailOrKeep(TextFile& file, int code, const char* doing, int error) {
   file.used = 0;
   file.failure = {code, error};
   NoteActivity();
+}
+
+// A break signal that came while the program is busy here (the break
+// signals are let in only in the host's waits) stops it as Ctrl-Break does.
+void StopOnBreak() {
+  CurrentHost().TakePendingBreak();
+  if (BreakPending()) ExitProgram(kBreakExitCode);
 }
 
 std::string FolderOf(const char* path) {
@@ -458,9 +470,11 @@ void RequireWriting(TextFile& file) {
 }
 
 // Makes the next byte available in the buffer; false at the physical end.
+// A break that came since the last fill is answered first.
 bool Fill(TextFile& file) {
   if (file.next < file.used) return true;
   if (file.ended) return false;
+  StopOnBreak();
   for (;;) {
     ssize_t n = ::read(file.fd, file.buffer, sizeof file.buffer);
     if (n < 0 && errno == EINTR) continue;

@@ -24,6 +24,9 @@
 // stay. A save removes what saves of the same file killed before their
 // rename left beside it.
 //
+// A break (Ctrl-Break, SIGINT, SIGTERM, SIGHUP) during a long read stops
+// the program as a break does.
+//
 // Any I/O error stops the program with "Runtime error N" (RunTimeError),
 // N a DOS code and the exit code: 2 file not found, 3 path not found,
 // 4 too many open files, 5 access denied, 100 disk read error, 101 disk

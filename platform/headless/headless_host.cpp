@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/pc/keyboard.h"
 #include "platform/pc/machine.h"
 
 void MemoryLine::Acquire() {
@@ -58,6 +59,10 @@ size_t HeadlessHost::ReadInput(uint8_t* buffer, size_t capacity) {
     if (bytes.empty()) script_.pop_front();
   }
   return n;
+}
+
+void HeadlessHost::TakePendingBreak() {
+  if (++breakChecks == breakOnCheck) NoteBreakFromSignal();
 }
 
 int HeadlessHost::RunProgram(const ChildProgram& child) {

@@ -79,6 +79,10 @@ class HeadlessHost : public Host {
   std::function<void()> whileChildRuns;
   uint64_t sleptMicros = 0;  // total time the fake clock moved in Sleep
   int sleepCount = 0;        // calls of Sleep: a wait must not spin
+  // A scripted break: the breakOnCheck-th look for one (TakePendingBreak)
+  // finds it, as a SIGTERM that came while a file was read. 0: none.
+  int breakOnCheck = 0;
+  int breakChecks = 0;
 
   // Terminal bytes arriving at a time (now by default), in order.
   void Type(const std::string& terminalBytes) { TypeAt(now, terminalBytes); }
@@ -88,6 +92,7 @@ class HeadlessHost : public Host {
   uint64_t NowMicros() override { return now; }
   void Sleep(uint64_t deadline, bool wakeOnInput, unsigned lineInterest) override;
   size_t ReadInput(uint8_t* buffer, size_t capacity) override;
+  void TakePendingBreak() override;
   void Present() override { ++presentCount; }
   void Tone(uint16_t hz) override { tones.push_back({now, hz}); }
   LineBackend& Line(int index) override { return lines[index & 1]; }

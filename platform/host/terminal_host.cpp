@@ -45,6 +45,7 @@ class TerminalHost final : public Host {
   uint64_t NowMicros() override;
   void Sleep(uint64_t deadline, bool wakeOnInput, unsigned lineInterest) override;
   size_t ReadInput(uint8_t* buffer, size_t capacity) override;
+  void TakePendingBreak() override { TakePendingBreakSignals(); }
   void Present() override;
   void Tone(uint16_t hz) override;
   LineBackend& Line(int index) override { return *lines_[index & 1]; }

@@ -28,6 +28,7 @@ volatile sig_atomic_t crashing = 0;
 
 sigset_t originalMask;
 sigset_t wakeSignals;
+sigset_t breakSignals;
 sigset_t waitMask;
 
 // Everything the crash handler uses is set up in advance: it only reads.
@@ -125,7 +126,11 @@ void DiscardContinue() {
 
 void InstallHostSignals() {
   sigemptyset(&wakeSignals);
-  ForEachBreakSignal([](int sig) { sigaddset(&wakeSignals, sig); });
+  sigemptyset(&breakSignals);
+  ForEachBreakSignal([](int sig) {
+    sigaddset(&wakeSignals, sig);
+    sigaddset(&breakSignals, sig);
+  });
   for (int sig : kOtherWakeSignals) sigaddset(&wakeSignals, sig);
 
   ForEachBreakSignal([](int sig) { Handle(sig, OnBreak, 0); });
@@ -144,6 +149,12 @@ void InstallHostSignals() {
 }
 
 const sigset_t* WaitSignalMask() { return &waitMask; }
+
+void TakePendingBreakSignals() {
+  // The signal is taken without its handler, so the break is noted here.
+  const timespec zero{0, 0};
+  if (sigtimedwait(&breakSignals, nullptr, &zero) > 0) NoteBreakFromSignal();
+}
 
 bool ResizeRequested() { return resizeRequested != 0; }
 

@@ -40,6 +40,9 @@ void InstallHostSignals();
 // The signal mask for ppoll: the mask the process had, wake-up signals
 // open.
 const sigset_t* WaitSignalMask();
+// Outside the waits: a break signal that is pending (blocked since it came)
+// is taken and noted as a Ctrl-Break. One system call.
+void TakePendingBreakSignals();
 
 // A SIGWINCH came since the last TakeResizeRequest.
 bool ResizeRequested();

@@ -41,6 +41,12 @@ class Host {
   // Raw terminal input bytes, non-blocking.
   virtual size_t ReadInput(uint8_t* buffer, size_t capacity) = 0;
 
+  // A break (SIGINT, SIGTERM, SIGHUP) reaches the program in the waits
+  // above; this is for the file layer, which may be busy for long outside
+  // them: it notes a break that came meanwhile (NoteBreakFromSignal), at
+  // the cost of one system call. BreakPending then tells.
+  virtual void TakePendingBreak() = 0;
+
   // Shows the active video segment and the hardware cursor now.
   virtual void Present() = 0;
   // A speaker tone began (the bell) or stopped.

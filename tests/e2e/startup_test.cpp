@@ -1,16 +1,27 @@
 // Start-up and shutdown as the terminal shows them: the logo and the banner
 // with the parameters dialog, the line opened with what was entered, and
-// Esc's end that writes "PORTLUX.CFG" only when a setting changed.
+// Esc's end that writes "PORTLUX.CFG" only when a setting changed; a huge
+// settings file never holds a break back.
+#include <dirent.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "platform/pc/keyboard.h"
 #include "tests/e2e/portlux_fixture.h"
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr int kYellow = 14;
+constexpr std::chrono::milliseconds kWithinASecond{1000};
 
 const char* const kPrompts[] = {
     " Communications port number (1 or 2): ", " Baud rate (75-19200): ",
@@ -33,6 +44,24 @@ class StartupE2e : public PortluxE2e {
       term_.Type(entries[i]);
     }
     return MainScreenDrawn();
+  }
+  // How far the program has read the file at `path`; -1 while it does not
+  // have it open.
+  long long ReadPosition(const std::string& path) const {
+    const std::string fds = "/proc/" + std::to_string(term_.Pid()) + "/fd";
+    DIR* dir = opendir(fds.c_str());
+    long long position = -1;
+    while (const dirent* entry = dir ? readdir(dir) : nullptr) {
+      char target[PATH_MAX];
+      const ssize_t n = readlink((fds + "/" + entry->d_name).c_str(), target, sizeof target);
+      if (n <= 0 || std::string(target, static_cast<size_t>(n)) != path) continue;
+      std::ifstream info("/proc/" + std::to_string(term_.Pid()) + "/fdinfo/" + entry->d_name);
+      std::string key;
+      while (info >> key >> position && key != "pos:") {
+      }
+    }
+    if (dir) closedir(dir);
+    return position;
   }
   testing::AssertionResult EscEnds() {
     term_.Type("\x1b");
@@ -121,6 +150,25 @@ TEST_F(StartupE2e, ASettingsFileThatCannotBeWrittenStopsWithItsCodeAfterEverythi
   EXPECT_TRUE(status.exited && status.code == 5) << testing::PrintToString(status) << " (access denied)";
   EXPECT_TRUE(term_.WaitFor([&] { return term_.ScreenContains("Runtime error 5"); }, "the error report"));
   EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
+  ExpectTerminalRestored();
+  ExpectLineReleased();
+}
+
+// 4 GiB without a line end takes many seconds to read through; a break
+// while it is read stops the program at once.
+TEST_F(StartupE2e, SigtermWhileAHugeSettingsFileIsReadEndsTheProgramWithinASecond) {
+  std::ofstream(SettingsFile()).close();
+  std::filesystem::resize_file(SettingsFile(), 4ull << 30);  // sparse: zero bytes, one line
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(term_.WaitFor([&] { return ReadPosition(SettingsFile()) > (16 << 20); },
+                            "the settings file being read"));
+
+  const auto sent = Clock::now();
+  term_.Signal(SIGTERM);
+  ExitStatus status;
+  ASSERT_TRUE(term_.WaitForExit(&status, kWithinASecond));
+  EXPECT_LT(Clock::now() - sent, kWithinASecond);
+  EXPECT_TRUE(status.exited && status.code == kBreakExitCode) << testing::PrintToString(status);
   ExpectTerminalRestored();
   ExpectLineReleased();
 }

@@ -78,6 +78,7 @@ class VtermSession {
   void Type(std::string_view bytes);     // as keys typed on the terminal
   void Resize(int cols, int rows);       // the kernel sends SIGWINCH
   void Signal(int signal);
+  pid_t Pid() const { return pid_; }  // the program's process; -1 before Start
 
   // The terminal's settings before the child started and now.
   const termios& InitialTermios() const { return initialTermios_; }

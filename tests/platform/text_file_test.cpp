@@ -4,6 +4,9 @@
 // rename cannot keep the file, what killed saves leave, the read-only rule,
 // the DOS codes an I/O error stops the program with, and the appended file
 // that keeps its errors instead.
+
+// a break during a long read, and the DOS codes an I/O error stops the
+// program with.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -26,6 +29,8 @@
 #include "platform/dos/program_exit.h"
 #include "platform/dos/text_file.h"
 #include "platform/headless/headless_host.h"
+#include "platform/dos/program_exit.h"
+#include "platform/dos/text_file.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/video_memory.h"
 #include "tests/platform/file_size_limit.h"
@@ -37,7 +42,7 @@ namespace {
 class TextFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetHeadless();
+    host_ = &ResetHeadless();
     previous_ = fs::current_path();
     char pattern[] = "/tmp/portlux-files-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -134,6 +139,7 @@ class TextFileTest : public ::testing::Test {
 
   TextFile file;
   fs::path folder_;
+  HeadlessHost* host_ = nullptr;
 
  private:
   fs::path previous_;
@@ -570,6 +576,17 @@ TEST_F(TextFileTest, ASaveRemovesWhatAKilledSaveOfTheSameFileLeft) {
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(Names(), kept);
   }
+}
+
+// The read of a long file answers a break at the buffer fill where it
+// came, not at the end of the file.
+TEST_F(TextFileTest, ABreakDuringALongReadStopsTheProgram) {
+  Put("LONG.TXT", std::string(1 << 20, 'r'));  // one line, 256 fills
+  host_->breakOnCheck = 3;
+  FileOpenRead(file, "LONG.TXT");
+  EXPECT_EQ(StopCode([&] { ReadLine(); }), kBreakExitCode);
+  EXPECT_EQ(host_->breakChecks, 3);
+  EXPECT_FALSE(FileIsOpen(file));
 }
 
 }  // namespace
