@@ -17,15 +17,20 @@
 //   without a write bit, one with a second name, another user's file): it
 //   is written over from its start and cut to the new length at the end,
 //   so its owner, its permissions and its other names stay.
-// - a device or a FIFO: written as it is.
+// - a device or a FIFO: written as it is. A FIFO that nobody reads is
+//   refused (ENXIO, code 5), never waited for.
 // - a symlink to nothing: its target is created through it.
 // A temporary file is locked (flock) for its whole life. One left by a save
 // that was killed before its rename is no longer locked (the kernel lets go
 // of a dead process's locks, SIGKILL included), and the next save of that
 // file removes it (RemoveLeftovers).
 //
-// A read loop takes a break that came meanwhile at each buffer fill, so a
-// long file never holds a Ctrl-Break back.
+// Nothing here waits for good. Every descriptor is opened non-blocking; one
+// that takes or gives nothing for now (a FIFO whose reader stopped) is
+// waited for through the host, a break ends the wait and stops the program,
+// and a second without progress is an I/O error. A read loop takes a break
+// that came meanwhile at each buffer fill, so a long file never holds a
+// Ctrl-Break back.
 //
 // "Read-only" follows DOS: a file nobody may write (no write permission
 // bit) is read-only even for root, who may otherwise write anything.
@@ -37,6 +42,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -64,6 +70,16 @@ constexpr int kMaxOpenFiles = 8;
 // A temporary file of a save that was written to in the last seconds may
 // belong to a writer that has made it and not yet locked it.
 constexpr time_t kLeftoverAgeSeconds = 5;
+
+// How long a descriptor that takes (or gives) nothing is waited for, and
+// whether a break ends the wait: on the way out the program is stopping
+// already, and what a stalled reader has no room for is let go sooner.
+struct Patience {
+  uint64_t micros;
+  bool answerBreak;
+};
+constexpr Patience kWhileRunning{1000000, true};
+constexpr Patience kOnTheWayOut{250000, false};
 TextFile* openFiles[kMaxOpenFiles];
 
 // DOS run-time error codes.
@@ -77,7 +93,12 @@ constexpr int kFileNotOpen = 103;
 constexpr int kNotOpenForInput = 104;
 constexpr int kNotOpenForOutput = 105;
 
+// The errno that stands for "a break came while waiting" between the
+// functions here; no write or read reports it.
+constexpr int kBreakCame = ECANCELED;
+
 [[noreturn]] void Fail(const TextFile& file, int code, const char* doing, int error) {
+  if (error == kBreakCame) ExitProgram(kBreakExitCode);
   char what[200];
   std::snprintf(what, sizeof what, "%s %s: %s", doing, file.name, std::strerror(error));
   RunTimeError(code, what);
@@ -87,9 +108,10 @@ void Untrack(TextFile* file);
 
 // A failure of a file that keeps its errors closes it, dropping what waits
 // in its buffer, and wakes the program from an idle wait to see it; the
-// failure of any other file stops the program.
+// failure of any other file stops the program, and so does a break that
+// ended a wait for any file.
 void FailOrKeep(TextFile& file, int code, const char* doing, int error) {
-  if (!file.keepsErrors) Fail(file, code, doing, error);
+  if (!file.keepsErrors || error == kBreakCame) Fail(file, code, doing, error);
   if (file.fd >= 0) {
     Untrack(&file);
     ::close(file.fd);
@@ -186,25 +208,48 @@ bool Writing(const TextFile& file) {
          file.mode == FileMode::Overwrite;
 }
 
+// After EAGAIN on `fd`, which last moved at `since`: waits until it is
+// ready for `events`. 0 to try again; EAGAIN when it has not moved for the
+// patience's time; kBreakCame when a break came meanwhile.
+int WaitUntilReady(int fd, short events, uint64_t since, Patience patience) {
+  Host& host = CurrentHost();
+  if (patience.answerBreak && BreakPending()) return kBreakCame;
+  if (host.NowMicros() - since >= patience.micros) return EAGAIN;
+  host.WaitForFile(fd, events, since + patience.micros);
+  return patience.answerBreak && BreakPending() ? kBreakCame : 0;
+}
+
 // Writes `count` bytes, telling in `done` how many went; 0, or the errno of
 // the failure.
-int WriteAll(int fd, const uint8_t* bytes, size_t count, size_t& done) {
+int WriteAll(int fd, const uint8_t* bytes, size_t count, size_t& done, Patience patience) {
   done = 0;
+  bool stalled = false;
+  uint64_t since = 0;
   while (done < count) {
     ssize_t n = ::write(fd, bytes + done, count - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n == 0 ? ENOSPC : errno;
-    done += static_cast<size_t>(n);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      stalled = false;
+      continue;
+    }
+    if (n == 0) return ENOSPC;
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN) return errno;
+    if (!stalled) since = NowMicros();
+    stalled = true;
+    if (int error = WaitUntilReady(fd, POLLOUT, since, patience)) return error;
   }
   return 0;
 }
 
 // Writes what is buffered; 0, or the errno of the failure. What went out
 // before a failure is not kept, so a later try (on the way out) writes
-// only the rest.
-int Flush(TextFile& file) {
+// only the rest; what a reader that stalled did not take is dropped, so
+// the way out does not wait for it again.
+int Flush(TextFile& file, Patience patience = kWhileRunning) {
   size_t done = 0;
-  const int error = WriteAll(file.fd, file.buffer, file.used, done);
+  const int error = WriteAll(file.fd, file.buffer, file.used, done, patience);
+  if (error == EAGAIN) done = file.used;
   std::memmove(file.buffer, file.buffer + done, file.used - done);
   file.used -= done;
   return error;
@@ -212,9 +257,9 @@ int Flush(TextFile& file) {
 
 // Opens the file itself for writing: a device or a FIFO (which a rename
 // would replace by a plain file), a file to append to, or one to write
-// over.
+// over. Non-blocking, so that a FIFO nobody reads is refused at once.
 void OpenInPlace(TextFile& file, int flags, FileMode mode) {
-  int fd = ::open(file.path, O_WRONLY | O_CLOEXEC | O_NOCTTY | flags, 0666);
+  int fd = ::open(file.path, O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | flags, 0666);
   if (fd < 0) {
     FailOrKeep(file, OpenErrorCode(errno, file.path), "cannot create", errno);
     return;
@@ -430,7 +475,7 @@ int ReplaceWholeByRename(const SavePlan& plan, const uint8_t* bytes, size_t coun
     return -1;
   }
   size_t done = 0;
-  int error = WriteAll(fd, bytes, count, done);
+  int error = WriteAll(fd, bytes, count, done, kWhileRunning);
   if (!error && ::fsync(fd) != 0) error = errno;
   int code = kDiskWriteError;
   if (!error && ::rename(temp.c_str(), plan.target.c_str()) != 0) {
@@ -440,6 +485,7 @@ int ReplaceWholeByRename(const SavePlan& plan, const uint8_t* bytes, size_t coun
   ::close(fd);
   if (error) {
     ::unlink(temp.c_str());
+    if (error == kBreakCame) ExitProgram(kBreakExitCode);
     return code;
   }
   SyncFolder(plan.target.c_str());
@@ -449,13 +495,14 @@ int ReplaceWholeByRename(const SavePlan& plan, const uint8_t* bytes, size_t coun
 // FileReplaceWhole on the file itself: written over from its start and cut
 // to length (or, with O_CREAT, a symlink's target created).
 int ReplaceWholeInPlace(const char* path, int flags, const uint8_t* bytes, size_t count) {
-  const int fd = ::open(path, O_WRONLY | O_CLOEXEC | O_NOCTTY | flags, 0666);
+  const int fd = ::open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | flags, 0666);
   if (fd < 0) return OpenErrorCode(errno, path);
   size_t done = 0;
-  int error = WriteAll(fd, bytes, count, done);
+  int error = WriteAll(fd, bytes, count, done, kWhileRunning);
   if (!error && ::ftruncate(fd, static_cast<off_t>(count)) != 0) error = errno;
   if (!error && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && errno != EINTR && !error) error = errno;
+  if (error == kBreakCame) ExitProgram(kBreakExitCode);
   return error ? kDiskWriteError : 0;
 }
 
@@ -475,9 +522,18 @@ bool Fill(TextFile& file) {
   if (file.next < file.used) return true;
   if (file.ended) return false;
   StopOnBreak();
+  bool stalled = false;
+  uint64_t since = 0;
   for (;;) {
     ssize_t n = ::read(file.fd, file.buffer, sizeof file.buffer);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {  // a FIFO or a device with nothing yet
+      if (!stalled) since = NowMicros();
+      stalled = true;
+      if (int error = WaitUntilReady(file.fd, POLLIN, since, kWhileRunning))
+        Fail(file, kDiskReadError, "cannot read", error);
+      continue;
+    }
     if (n < 0) Fail(file, kDiskReadError, "cannot read", errno);
     file.used = static_cast<size_t>(n);
     file.next = 0;
@@ -490,7 +546,8 @@ bool Fill(TextFile& file) {
 
 void FileOpenRead(TextFile& file, const char* name) {
   Begin(file, name);
-  int fd = ::open(file.path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  // Non-blocking: opening a FIFO that nobody writes does not wait.
+  int fd = ::open(file.path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) Fail(file, OpenErrorCode(errno, file.path), "cannot open", errno);
   struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -592,9 +649,9 @@ void FileWriteLineEnd(TextFile& file) {
 void FileClose(TextFile& file) {
   if (file.fd < 0) return;
   if (Writing(file)) {
-    // Still tracked until complete: a failure on the way stops the
-    // program (or, for a file that keeps its errors, closes it), and the
-    // stop drops a new file as it drops any other.
+    // Still tracked until complete: a failure or a break on the way stops
+    // the program (or, for a file that keeps its errors, closes it), and
+    // the stop drops a new file as it drops any other.
     if (int error = Flush(file)) return FailOrKeep(file, kDiskWriteError, "cannot write", error);
     int code = kDiskWriteError;
     if (int error = Complete(file, code)) return FailOrKeep(file, code, "cannot write", error);
@@ -661,15 +718,16 @@ void FilesFlushDue(uint64_t nowMicros) {
 }
 
 // On the way out, reporting nothing more (the program is already
-// stopping): appended data and data for a device are written; a new file
-// is dropped so the old one stays whole, and so is a file being written
-// over (whole too while its data still fit in the buffer).
+// stopping): appended data and data for a device are written, with a
+// short wait for a reader that takes nothing; a new file is dropped so the
+// old one stays whole, and so is a file being written over (whole too
+// while its data still fit in the buffer).
 void FilesCloseAll() {
   for (TextFile*& f : openFiles) {
     if (!f) continue;
     TextFile* file = f;
     f = nullptr;
-    if (file->mode == FileMode::Append || file->mode == FileMode::Write) Flush(*file);
+    if (file->mode == FileMode::Append || file->mode == FileMode::Write) Flush(*file, kOnTheWayOut);
     ::close(file->fd);
     if (file->mode == FileMode::Replace) ::unlink(file->tempPath);
     file->fd = -1;

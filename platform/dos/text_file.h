@@ -24,8 +24,11 @@
 // stay. A save removes what saves of the same file killed before their
 // rename left beside it.
 //
-// A break (Ctrl-Break, SIGINT, SIGTERM, SIGHUP) during a long read stops
-// the program as a break does.
+// A file the program writes is never waited for: a FIFO nobody reads is
+// refused with code 5 (ENXIO), and a write that cannot go on (a reader
+// that stopped reading) fails as a write error after a second without
+// progress. A break (Ctrl-Break, SIGINT, SIGTERM, SIGHUP) during such a
+// wait or during a long read stops the program as a break does.
 //
 // Any I/O error stops the program with "Runtime error N" (RunTimeError),
 // N a DOS code and the exit code: 2 file not found, 3 path not found,

@@ -1,6 +1,8 @@
 #include "platform/dos/dos_start.h"
 #include "platform/headless/headless_host.h"
 
+#include <poll.h>
+
 #include <algorithm>
 
 #include "platform/pc/keyboard.h"
@@ -63,6 +65,16 @@ size_t HeadlessHost::ReadInput(uint8_t* buffer, size_t capacity) {
 
 void HeadlessHost::TakePendingBreak() {
   if (++breakChecks == breakOnCheck) NoteBreakFromSignal();
+}
+
+bool HeadlessHost::WaitForFile(int fd, short events, uint64_t deadline) {
+  const bool noted = BreakPending();
+  TakePendingBreak();
+  if (BreakPending() && !noted) return false;  // a break that comes ends the wait at once
+  pollfd file{fd, events, 0};
+  if (::poll(&file, 1, 0) > 0) return true;
+  if (deadline > now) now = deadline;
+  return false;
 }
 
 int HeadlessHost::RunProgram(const ChildProgram& child) {

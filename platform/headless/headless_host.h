@@ -79,8 +79,9 @@ class HeadlessHost : public Host {
   std::function<void()> whileChildRuns;
   uint64_t sleptMicros = 0;  // total time the fake clock moved in Sleep
   int sleepCount = 0;        // calls of Sleep: a wait must not spin
-  // A scripted break: the breakOnCheck-th look for one (TakePendingBreak)
-  // finds it, as a SIGTERM that came while a file was read. 0: none.
+  // A scripted break: the breakOnCheck-th look for one (TakePendingBreak or
+  // WaitForFile) finds it, as a SIGTERM that came while a file was read or
+  // written. 0: none.
   int breakOnCheck = 0;
   int breakChecks = 0;
 
@@ -93,6 +94,9 @@ class HeadlessHost : public Host {
   void Sleep(uint64_t deadline, bool wakeOnInput, unsigned lineInterest) override;
   size_t ReadInput(uint8_t* buffer, size_t capacity) override;
   void TakePendingBreak() override;
+  // The descriptor as poll sees it now; one that is not ready moves the
+  // fake clock to the deadline.
+  bool WaitForFile(int fd, short events, uint64_t deadline) override;
   void Present() override { ++presentCount; }
   void Tone(uint16_t hz) override { tones.push_back({now, hz}); }
   LineBackend& Line(int index) override { return lines[index & 1]; }

@@ -46,6 +46,7 @@ class TerminalHost final : public Host {
   void Sleep(uint64_t deadline, bool wakeOnInput, unsigned lineInterest) override;
   size_t ReadInput(uint8_t* buffer, size_t capacity) override;
   void TakePendingBreak() override { TakePendingBreakSignals(); }
+  bool WaitForFile(int fd, short events, uint64_t deadline) override;
   void Present() override;
   void Tone(uint16_t hz) override;
   LineBackend& Line(int index) override { return *lines_[index & 1]; }
@@ -200,6 +201,15 @@ size_t TerminalHost::ReadInput(uint8_t* buffer, size_t capacity) {
   if (n > 0) return static_cast<size_t>(n);
   if (n == 0 || (errno != EAGAIN && errno != EINTR)) TerminalGone();
   return 0;
+}
+
+// The wake-up signals are let in as in Sleep: a break runs its handler and
+// ends the wait. A resize or a stop is left to the next Sleep.
+bool TerminalHost::WaitForFile(int fd, short events, uint64_t deadline) {
+  const uint64_t now = NowMicros();
+  const timespec timeout = ToTimespec(deadline > now ? deadline - now : 0);
+  pollfd file{fd, events, 0};
+  return ppoll(&file, 1, &timeout, WaitSignalMask()) > 0;
 }
 
 // After a wait in which signals could come. A stop request (SIGTSTP) gives

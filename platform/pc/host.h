@@ -42,10 +42,14 @@ class Host {
   virtual size_t ReadInput(uint8_t* buffer, size_t capacity) = 0;
 
   // A break (SIGINT, SIGTERM, SIGHUP) reaches the program in the waits
-  // above; this is for the file layer, which may be busy for long outside
-  // them: it notes a break that came meanwhile (NoteBreakFromSignal), at
-  // the cost of one system call. BreakPending then tells.
+  // above; these two are for the file layer, which may be busy or held for
+  // long outside them. TakePendingBreak notes a break that came meanwhile
+  // (NoteBreakFromSignal), at the cost of one system call. WaitForFile
+  // sleeps until `fd` is ready for `events` (POLLIN, POLLOUT) or until
+  // `deadline`, a break ending it at once; true when it is ready. After
+  // either, BreakPending tells whether a break came.
   virtual void TakePendingBreak() = 0;
+  virtual bool WaitForFile(int fd, short events, uint64_t deadline) = 0;
 
   // Shows the active video segment and the hardware cursor now.
   virtual void Present() = 0;

@@ -1,9 +1,11 @@
 // Start-up and shutdown as the terminal shows them: the logo and the banner
 // with the parameters dialog, the line opened with what was entered, and
-// Esc's end that writes "PORTLUX.CFG" only when a setting changed; a huge
-// settings file never holds a break back.
+// Esc's end that writes "PORTLUX.CFG" only when a setting changed; a
+// settings file that is a FIFO or huge never holds the program.
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -152,6 +154,59 @@ TEST_F(StartupE2e, ASettingsFileThatCannotBeWrittenStopsWithItsCodeAfterEverythi
   EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
   ExpectTerminalRestored();
   ExpectLineReleased();
+}
+
+struct FifoEnding {
+  const char* what;
+  int signal;  // 0: Esc
+  int code;
+};
+
+void PrintTo(const FifoEnding& ending, std::ostream* os) { *os << ending.what; }
+
+class FifoSettingsE2e : public StartupE2e, public testing::WithParamInterface<FifoEnding> {};
+
+// A FIFO counts as absent at start; at the end, with nobody reading it, it
+// is refused as a folder is (Esc) and never waited for (a break).
+TEST_P(FifoSettingsE2e, NobodyReadingItTheProgramIsNeverHeld) {
+  const FifoEnding ending = GetParam();
+  ASSERT_EQ(mkfifo(SettingsFile().c_str(), 0666), 0);
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(AnswerDialog({"\r", "9600\r", "\r", "\r", "\r", "\r"}));
+  ASSERT_TRUE(WaitForLineOpen());
+
+  if (ending.signal)
+    term_.Signal(ending.signal);
+  else
+    term_.Type("\x1b");
+  ExitStatus status;
+  ASSERT_TRUE(term_.WaitForExit(&status, kWithinASecond));
+  EXPECT_TRUE(status.exited && status.code == ending.code) << testing::PrintToString(status);
+  if (ending.code == 5) {
+    EXPECT_TRUE(term_.WaitFor(
+        [&] { return term_.ScreenContains("Runtime error 5: cannot create PORTLUX.CFG: No such device or address"); },
+        "the error report"));
+  }
+  ExpectTerminalRestored();
+  ExpectLineReleased();
+  EXPECT_TRUE(std::filesystem::is_fifo(SettingsFile()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, FifoSettingsE2e,
+                         testing::Values(FifoEnding{"Esc", 0, 5}, FifoEnding{"SIGTERM", SIGTERM, kBreakExitCode}),
+                         [](const testing::TestParamInfo<FifoEnding>& param) { return std::string(param.param.what); });
+
+TEST_F(StartupE2e, AFifoWithAReaderAsTheSettingsFileTakesTheSettings) {
+  ASSERT_EQ(mkfifo(SettingsFile().c_str(), 0666), 0);
+  const int reader = open(SettingsFile().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(AnswerDialog({"\r", "9600\r", "\r", "\r", "\r", "\r"}));
+  ASSERT_TRUE(EscEnds());
+  char got[256];
+  const ssize_t n = read(reader, got, sizeof got);
+  close(reader);
+  EXPECT_EQ(std::string(got, n > 0 ? static_cast<size_t>(n) : 0), "1\r\n9600\r\n8\r\nN\r\n1\r\n0\r\n");
 }
 
 // 4 GiB without a line end takes many seconds to read through; a break

@@ -2,11 +2,9 @@
 // case, line and byte reads with the CR and 1Ah rules, created files that
 // replace the old one only when complete, or are written in place where a
 // rename cannot keep the file, what killed saves leave, the read-only rule,
-// the DOS codes an I/O error stops the program with, and the appended file
-// that keeps its errors instead.
-
-// a break during a long read, and the DOS codes an I/O error stops the
-// program with.
+// FIFOs and readers that stop, breaks during reads and waits, the DOS codes
+// an I/O error stops the program with, and the appended file that keeps its
+// errors instead.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -19,6 +17,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -576,6 +575,95 @@ TEST_F(TextFileTest, ASaveRemovesWhatAKilledSaveOfTheSameFileLeft) {
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(Names(), kept);
   }
+}
+
+// A FIFO that nobody reads is refused at once, as a folder is.
+TEST_F(TextFileTest, AFifoNobodyReadsIsRefusedWithoutWaiting) {
+  ASSERT_EQ(mkfifo("PIPE", 0666), 0);
+  const std::string refused = std::string(": ") + std::strerror(ENXIO);
+  std::string report;
+  EXPECT_EQ(StopCode([&] { FileCreate(file, "PIPE"); }, &report), 5);
+  EXPECT_NE(report.find("PIPE" + refused), std::string::npos) << report;
+  // An appended file keeps the refusal and the program goes on.
+  bool opened = true;
+  EXPECT_EQ(StopCode([&] { opened = FileOpenAppend(file, "PIPE"); }), -1);
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(file.failure.code, 5);
+  EXPECT_STREQ(FileFailureReason(file), std::strerror(ENXIO));
+  EXPECT_EQ(SaveWhole("PIPE", "x"), 5);
+  EXPECT_EQ(host_->now, 0u) << "nothing waited for";
+}
+
+TEST_F(TextFileTest, AFifoWithAReaderTakesWhatIsWritten) {
+  ASSERT_EQ(mkfifo("PIPE", 0666), 0);
+  const int reader = open("PIPE", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  FileCreate(file, "PIPE");
+  Write(file, "created ");
+  FileClose(file);
+  FileOpenAppend(file, "PIPE");
+  Write(file, "appended");
+  FileClose(file);
+  char got[64] = {};
+  EXPECT_EQ(std::string(got, static_cast<size_t>(std::max<ssize_t>(read(reader, got, sizeof got), 0))),
+            "created appended");
+  close(reader);
+}
+
+struct StalledCase {
+  const char* what;
+  int breakOnCheck;        // the host's scripted break; 0: none
+  int code;                // the program stops with; -1: it goes on
+  uint64_t waitedMicros;   // on the host's clock
+};
+
+// A reader that takes nothing holds a write for a second at most, and what
+// it did not take is dropped; a break ends the wait at once, and the way
+// out gives the reader its short wait.
+TEST_F(TextFileTest, AWriteThatCannotGoOnFailsAfterASecondOrAtABreak) {
+  const StalledCase cases[] = {
+      {"no progress for a second", 0, -1, 1000000},  // an appended file keeps the failure
+      {"a break while waiting", 1, kBreakExitCode, 250000},
+  };
+  ASSERT_EQ(mkfifo("PIPE", 0666), 0);
+  for (const StalledCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int reader = open("PIPE", O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // and never read
+    host_->breakOnCheck = c.breakOnCheck;
+    host_->breakChecks = 0;
+    const uint64_t start = host_->now;
+    std::string report;
+    EXPECT_EQ(StopCode([&] {
+                FileOpenAppend(file, "PIPE");
+                Write(file, std::string(1 << 20, 'p'));
+              }, &report),
+              c.code);
+    EXPECT_EQ(host_->now - start, c.waitedMicros);
+    if (c.code == -1) {
+      EXPECT_EQ(file.failure.code, 101);
+      EXPECT_STREQ(FileFailureReason(file), std::strerror(EAGAIN));
+    }
+    close(reader);
+    ClearBreak();
+  }
+}
+
+// On the way out a file for a reader that takes nothing is given a short
+// wait, not a second.
+TEST_F(TextFileTest, TheWayOutWaitsBrieflyForAReaderThatTakesNothing) {
+  ASSERT_EQ(mkfifo("PIPE", 0666), 0);
+  const int reader = open("PIPE", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int filler = open("PIPE", O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  const std::string block(4096, 'f');
+  while (write(filler, block.data(), block.size()) > 0) {
+  }
+  FileOpenAppend(file, "PIPE");
+  Write(file, "x");
+  EXPECT_EQ(StopCode([] { ExitProgram(0); }), 0);
+  EXPECT_EQ(host_->now, 250000u);
+  EXPECT_FALSE(FileIsOpen(file));
+  close(filler);
+  close(reader);
 }
 
 // The read of a long file answers a break at the buffer fill where it
