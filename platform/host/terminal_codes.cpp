@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/host/capability_format.h"
 #include "platform/host/curses_wide.h"
 
 std::string Capability(const char* name) {
@@ -108,8 +109,7 @@ void AppendCursorMove(const TerminalCodes& codes, int row, int column, std::stri
     out += 'H';
     return;
   }
-  const char* text = tiparm(codes.cup.c_str(), row, column);
-  if (text) out += text;
+  out += FormatCapability(codes.cup, row, column);
 }
 
 std::string StyleCodes(const TerminalCodes& codes, const CellStyle& style, ColourDepth depth) {

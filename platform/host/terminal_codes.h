@@ -38,7 +38,8 @@ std::string Capability(const char* name);
 // `colours`: the colour codes are looked up for 8 or 16 colours, or not.
 TerminalCodes LoadTerminalCodes(ColourDepth colours);
 
-// Appends the move of the cursor to `row`, `column` (0-based).
+// Appends the move of the cursor to `row`, `column` (0-based). Needs no
+// terminal set up.
 void AppendCursorMove(const TerminalCodes& codes, int row, int column, std::string& out);
 
 // The codes that put the terminal in `style`, from plain attributes: sgr0
