@@ -57,7 +57,8 @@ constexpr StringCapability kStringCapabilities[] = {
     {&TerminalCodes::clearToEol, "el"},     {&TerminalCodes::scrollRegion, "csr"},
     {&TerminalCodes::scrollForward, "ind"}, {&TerminalCodes::cursorHidden, "civis"},
     {&TerminalCodes::cursorNormal, "cnorm"}, {&TerminalCodes::enterCa, "smcup"},
-    {&TerminalCodes::bell, "bel"},
+    {&TerminalCodes::bell, "bel"},          {&TerminalCodes::setCursorShape, "Ss"},
+    {&TerminalCodes::resetCursorShape, "Se"},
 };
 
 struct FlagCapability {

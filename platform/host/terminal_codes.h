@@ -1,10 +1,11 @@
 // The control strings a frame is written with, looked up once in terminfo
 // for the terminal ncurses set up: cursor addressing, attributes, colours,
-// the line-drawing set, erasing, the cursor's visibility and the alternate
-// screen. Frames are encoded straight into a byte buffer with them, so that
-// one received byte reaches the terminal without a pass over ncurses' whole
-// screen model: the few changed cells are found by the caller, and each
-// costs its cursor move, its attributes when they change, and its glyph.
+// the line-drawing set, erasing, the cursor's visibility and shape and the
+// alternate screen. The frame encoder (frame_encoder.h) writes frames
+// straight into a byte buffer with them, so that one received byte reaches
+// the terminal without a pass over ncurses' whole screen model: each
+// changed cell costs its cursor move, its attributes when they change, and
+// its glyph. Only the lookup needs a terminal set up.
 #pragma once
 #include <string>
 
@@ -23,6 +24,8 @@ struct TerminalCodes {
   std::string scrollRegion;   // csr (top, bottom)
   std::string scrollForward;  // ind: the cursor's line up at the region's foot
   std::string cursorHidden, cursorNormal;
+  std::string setCursorShape;    // Ss (DECSCUSR: 1 blinking block, 3 underline), may be empty
+  std::string resetCursorShape;  // Se, the terminal's own shape, may be empty
   std::string enterCa;  // smcup: ncurses' endwin leaves the alternate screen
   std::string bell;
   bool autoMargins = false;    // am: writing the last column wraps

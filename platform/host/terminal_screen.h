@@ -1,18 +1,20 @@
 // The user's terminal as the PC's screen. ncursesw sets the terminal up
 // (terminfo, raw mode, colours) and gives it back; the frames are encoded
-// here with terminfo's strings (terminal_codes.h) and leave in one write.
+// by frame_encoder.h with terminfo's strings (terminal_codes.h) and leave
+// in one write.
 //
-// Keeps a copy of the cells it last drew and writes only the cells that
-// changed, so that a received byte costs its few cells and not a pass over
-// a whole screen model, and the output stays small however fast video
-// memory changes; a full redraw happens only after a resize or a continue.
+// Keeps a copy of the cells it last drew, so that the encoder writes only
+// the cells that changed: a received byte costs its few cells and not a
+// pass over a whole screen model, and the output stays small however fast
+// video memory changes; a full redraw happens only after a resize or a
+// continue. Beside the PC's 25 rows it draws the host status line, and in
+// a terminal too small for them the request to enlarge it.
 // Input is not read through ncurses: the host reads standard input itself.
 #pragma once
 #include <cstdint>
 #include <string>
 
-#include "platform/host/display_mapping.h"
-#include "platform/host/terminal_codes.h"
+#include "platform/host/frame_encoder.h"
 #include "platform/pc/bios_video.h"
 #include "platform/pc/video_memory.h"
 
@@ -49,62 +51,22 @@ class TerminalScreen {
   void ApplyResize();
   // The frame's output: appended to out_, written by Flush in one write.
   void Flush();
-  void MoveTo(int row, int column);
-  void SetStyle(int style);  // an attribute byte, or kStatusStyle
-  void PutCell(int row, int column, uint8_t code, uint8_t attribute);
-  void ClearAll();
-  void DrawCells(const uint8_t* cells, ColourDepth depth);
-  bool RowChanged(const uint8_t* cells, int row) const;
-  void ScrollLikeTheCells(const uint8_t* cells, bool (&changed)[kScreenRows]);
-  void ScrollRows(int top, int bottom, int by);
   void DrawRequest();
   void DrawStatus(const std::string& status);
-  // Moves and shows or hides the cursor; returns the shape to emit.
-  CursorShape PlaceCursor(const HardwareCursor& cursor, bool mono);
-  void EmitCursorShape(CursorShape shape);
   bool TooSmall() const;
-
-  // A glyph as the terminal shows it: its bytes, and whether they are of
-  // the line-drawing set.
-  struct Glyph {
-    char bytes[4];
-    uint8_t length;
-    bool lineDrawing;
-  };
-  void SetUpGlyphs();
 
   SCREEN* screen_ = nullptr;
   bool utf8_ = true;  // the locale's text is UTF-8: glyphs as Unicode
   bool suspended_ = false;
   bool entered_ = false;  // the alternate screen taken since Open or Resume
   ColourDepth colours_ = ColourDepth::kMono;  // what the terminal can show
-  TerminalCodes codes_;
-  Glyph glyphs_[256] = {};
+  FrameEncoder encoder_;
   std::string out_;
-  uint16_t drawn_[kScreenColumns * kScreenRows] = {};
+  // The cells as the terminal shows them, when drawnValid_.
+  uint8_t drawn_[kScreenBytes] = {};
   bool drawnValid_ = false;
-  bool rowStale_[kScreenRows] = {};  // not as drawn_ says: scrolled in blank
-  ColourDepth drawnDepth_ = ColourDepth::kMono;
-  // The style codes of each attribute byte at drawnDepth_, and whether each
-  // attribute shows its cell blank.
-  std::string styleCodes_[256];
-  bool blankStyle_[256] = {};
-  ColourDepth styleDepth_ = ColourDepth::kMono;
-  bool stylesValid_ = false;
-  // What the terminal is in now: the style last set (-1 unknown, after a
-  // clear or a move the terminal may not keep it through), the line-drawing
-  // set (-1 unknown), the cursor's place (row -1 unknown).
-  int style_ = -1;
-  int lineDrawing_ = -1;
-  int row_ = -1, column_ = -1;
   bool requestShown_ = false;
   std::string status_;
   bool statusShown_ = false;
-  int cursorVisible_ = -1;     // as last shown or hidden
-  int cursorRow_ = 0, cursorColumn_ = 0;
-  CursorShape shapeSent_ = CursorShape::kHidden;  // kHidden: none sent since shown
-  bool shapeChanged_ = false;  // a shape was ever sent: reset it at the end
-  std::string setShape_;       // terminfo Ss (DECSCUSR), may be empty
-  std::string resetShape_;     // terminfo Se
   std::string reset_;
 };
