@@ -6,11 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "bench/headless_program.h"
 #include "core/program_state.h"
-#include "platform/headless/headless_host.h"
-#include "platform/pc/uart8250.h"
 #include "program/main_loop.h"
-#include "serial/serial_driver.h"
 
 namespace {
 
@@ -32,12 +30,7 @@ std::string TrafficBlock() {
 }
 
 void BM_ReceivePath(benchmark::State& state) {
-  SerialDriverReset();
-  HeadlessHost& host = ResetHeadless();
-  UartSetLineTiming(false);
-  ::State = ProgramState{};
-  host.Type("\r\r\r\r\r\r");  // the start-up dialog's six fields confirmed
-  EnterProgram();
+  HeadlessHost& host = EnterProgramForTraffic();
   const std::string block = TrafficBlock();
 
   for (auto _ : state) {
