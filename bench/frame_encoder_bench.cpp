@@ -5,8 +5,8 @@
 // bytes a frame costs, for the encoder's trade-offs set as given:
 //   bench/frame_encoder_bench --benchmark_counters_tabular=true
 // Arguments: received bytes per frame, traffic (0 text lines, 1 any bytes),
-// tuning (0 as the encoder's defaults, 1 any number of scroll regions,
-// 2 one region, 3 no cells rewritten for a move).
+// tuning (0 as the encoder's defaults, 1 no cells rewritten for a move,
+// 2 a scroll for any row it saves, 3 no scrolls).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -62,9 +62,9 @@ std::vector<Frame> ProgramFrames(size_t perFrame, bool anyBytes) {
 
 FrameTuning TuningOf(int64_t variant) {
   FrameTuning tuning;
-  if (variant == 1) tuning.scrollRegions = kScreenRows;
-  if (variant == 2) tuning.scrollRegions = 1;
-  if (variant == 3) tuning.cellsRewrittenForAMove = 0;
+  if (variant == 1) tuning.cellsRewrittenForAMove = 0;
+  if (variant == 2) tuning.rowsAScrollSaves = 1;
+  if (variant == 3) tuning.rowsAScrollSaves = kScreenRows + 1;
   return tuning;
 }
 

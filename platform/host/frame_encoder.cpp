@@ -174,16 +174,19 @@ bool FrameEncoder::RowChanged(const uint8_t* previous, const uint8_t* cells, int
 // the screen that scrolled, many times a frame in a flood), the terminal
 // moves them itself (a scroll region, and as many line feeds at its foot),
 // and only what scrolled in is written. Each region is the one that saves
-// the most rows; rows are compared whole (one memcmp each). changed_ says
-// which rows differ from what the terminal shows, and is kept so through
-// the scrolls.
+// the most rows, and regions are taken while one saves enough, so that
+// bands of the screen that scroll on their own each get theirs; rows are
+// compared whole (one memcmp each). changed_ says which rows differ from
+// what the terminal shows, and is kept so through the scrolls.
 void FrameEncoder::ScrollLikeTheCells(const uint8_t* previous, const uint8_t* cells, std::string& out) {
   if (codes_.scrollRegion.empty() || codes_.scrollForward.empty()) return;
   const size_t rowBytes = 2 * static_cast<size_t>(columns_);
   int changedRows = 0;
   for (const char c : changed_) changedRows += c;
   if (changedRows < tuning_.rowsAScrollSaves) return;  // a few cells of an idle screen: no search
-  for (int region = 0; region < tuning_.scrollRegions; ++region) {
+  // A region a row is more than any frame has use for, and keeps the
+  // search bounded whatever the frames.
+  for (int region = 0; region < rows_; ++region) {
     int bestBy = 0, bestTop = 0, bestBottom = 0, bestGain = tuning_.rowsAScrollSaves - 1;
     for (int by = 1; by < rows_; ++by) {
       auto moved = [&](int r) {

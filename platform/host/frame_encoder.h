@@ -37,10 +37,6 @@ struct FrameTuning {
   // A scroll is worth its codes (region, line feeds, region again) when it
   // saves writing at least this many rows.
   int rowsAScrollSaves = 3;
-  // Scroll regions a frame at most: each search is a pass over the rows
-  // for every distance, one region for each band of the screen that
-  // scrolls on its own.
-  int scrollRegions = 2;
 };
 
 class FrameEncoder {
