@@ -1,6 +1,12 @@
 // Command keys end to end: the line parameters changed while the program
-// runs, and grab mode's capture file on disk, also on a disk that fills.
+// runs, and grab mode's capture file on disk, also on a disk that fills and
+// as a FIFO that nobody reads.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
 
 #include <csignal>
 #include <fstream>
@@ -26,6 +32,14 @@ class CommandKeysE2e : public PortluxE2e {
   // Bytes from the far end, raw, including ones that are controls or
   // not ASCII; five of them show in the In count.
   static constexpr const char* kRaw = "\x01\xC1\xFF\r\n";
+  // The failure notice on the status line, and the status line back.
+  testing::AssertionResult FailureNoticeShown(const std::string& why) {
+    const std::string notice = " PORTGRAB.TXT could not be written: " + why;
+    testing::AssertionResult shown = term_.WaitFor(
+        [&] { return term_.ScreenText(13).find(notice) != std::string::npos; }, notice.c_str());
+    if (!shown) return shown;
+    return term_.WaitForText(13, 1, kStatusKeys);
+  }
   testing::AssertionResult ReceiveRaw() {
     line_.Write(kRaw);
     return WaitForCount(kInColumn, "    5");
@@ -135,5 +149,76 @@ TEST_F(CommandKeysE2e, ADiskThatFillsDuringACaptureEndsGrabModeAndTheProgramGoes
   ExpectTerminalRestored();
   ExpectLineReleased();
 }
+
+struct FifoCapture {
+  const char* what;
+  bool reader;  // a reader that opens the FIFO and never reads
+  int signal;   // how the program is ended then; 0: Esc
+  int code;
+};
+
+void PrintTo(const FifoCapture& c, std::ostream* os) { *os << c.what; }
+
+class FifoCaptureE2e : public CommandKeysE2e, public testing::WithParamInterface<FifoCapture> {};
+
+// PORTGRAB.TXT as a FIFO never holds the program: with nobody reading it
+// Alt-G is refused at once, and a reader that stops reading holds a write
+// for a second at most; either way grab mode ends with the notice, the
+// program goes on, and Esc or a break ends it within a second with the
+// line released.
+TEST_P(FifoCaptureE2e, NeverHoldsTheProgram) {
+  const FifoCapture c = GetParam();
+  const std::string fifo = dir_ + "/PORTGRAB.TXT";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  int reader = -1;
+  if (c.reader) {
+    reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+  }
+  ASSERT_TRUE(StartToMainScreen());
+  ASSERT_TRUE(WaitForLineOpen());
+
+  if (c.reader) {
+    ASSERT_TRUE(GrabOn());
+    // More than the pipe holds, so that a write stalls: written as the
+    // line takes it, until the notice shows.
+    const std::string flood(256 * 1024, 'f');
+    const std::string notice = std::string(" PORTGRAB.TXT could not be written: ") + std::strerror(EAGAIN);
+    size_t written = 0;
+    ASSERT_TRUE(term_.WaitFor(
+        [&] {
+          if (written < flood.size()) written += line_.Write(std::string_view(flood).substr(written));
+          return term_.ScreenText(13).find(notice) != std::string::npos;
+        },
+        notice.c_str()));
+    ASSERT_TRUE(term_.WaitForText(13, 1, kStatusKeys));
+  } else {
+    term_.Type("\x1bg");
+    ASSERT_TRUE(FailureNoticeShown(std::strerror(ENXIO)));
+  }
+  line_.Write("after");
+  term_.Type("k");
+  ASSERT_TRUE(WaitForLineBytes("k")) << "the program goes on";
+
+  if (c.signal)
+    term_.Signal(c.signal);
+  else
+    term_.Type("\x1b");
+  ExitStatus status;
+  ASSERT_TRUE(term_.WaitForExit(&status, std::chrono::milliseconds(1000)));
+  EXPECT_TRUE(status.exited && status.code == c.code) << testing::PrintToString(status);
+  ExpectTerminalRestored();
+  ExpectLineReleased();
+  if (reader >= 0) close(reader);
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, FifoCaptureE2e,
+                         testing::Values(FifoCapture{"NobodyReadingEsc", false, 0, 0},
+                                         FifoCapture{"NobodyReadingSigterm", false, SIGTERM, 130},
+                                         FifoCapture{"AReaderThatStopsEsc", true, 0, 0},
+                                         FifoCapture{"AReaderThatStopsSigterm", true, SIGTERM, 130}),
+                         [](const testing::TestParamInfo<FifoCapture>& param) {
+                           return std::string(param.param.what);
+                         });
 
 }  // namespace
