@@ -87,7 +87,7 @@ class CaptureFailureTest : public CommandKeysTest {
     shownAt_ = goneAt_ = 0;
     shown_ = gone_ = false;
     beepsBefore_ = Beeps();
-    screenBefore_ = ScreenBytes();
+    screenBefore_ = kScreen.Bytes();
     hooked->onPresent = [this] { Look(); };
   }
   // The clock moves only while the program waits, so a notice closed
@@ -103,16 +103,17 @@ class CaptureFailureTest : public CommandKeysTest {
   }
   // At a drawing (and at the end): when the notice came and went.
   void Look() {
-    const size_t at = ScreenText(1, 13, 80).find(notice_);
-    const bool showing = at != std::string::npos &&
-                         RunHasAttr(static_cast<int>(at) + 1, 13, static_cast<int>(notice_.size()), kFieldAttr);
+    const size_t at = kScreen.Text(1, 13, 80).find(notice_);
+    const bool showing =
+        at != std::string::npos &&
+        kScreen.RunHasAttr(static_cast<int>(at) + 1, 13, static_cast<int>(notice_.size()), kFieldAttr);
     if (showing && !shown_) {
       shown_ = true;
       shownAt_ = host->now;
     } else if (!showing && shown_ && !gone_) {
       gone_ = true;
       goneAt_ = host->now;
-      screenAfter_ = ScreenBytes();
+      screenAfter_ = kScreen.Bytes();
     }
   }
   // The screen under the notice came back as it was before it.

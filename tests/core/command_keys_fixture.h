@@ -74,15 +74,9 @@ class CommandKeysTest : public CoreTest {
     for (const std::string& k : keys) host->TypeAt(at += 1000, k);
   }
 
-  // The 4000 bytes of the screen, for before-and-after comparisons.
-  static std::string ScreenBytes() {
-    std::string bytes;
-    for (uint16_t i = 0; i < 4000; ++i) bytes += static_cast<char>(VideoPeekByte(kColourSegment, i));
-    return bytes;
-  }
   static bool AreaBlank(int top) {
     for (int row = top; row < top + 10; ++row)
-      if (ScreenText(3, row, 75) != std::string(75, ' ') || !RunHasAttr(3, row, 75, kTextAttr))
+      if (kScreen.Text(3, row, 75) != std::string(75, ' ') || !kScreen.RunHasAttr(3, row, 75, kTextAttr))
         return false;
     return true;
   }

@@ -38,11 +38,11 @@ TEST_F(CommandKeysTest, AnExtendedKeyThatIsNoCommandIsSentCountedAndAlwaysEchoed
       CaptureClose();
 
       EXPECT_EQ(Sent(), "\x3B");
-      EXPECT_EQ(ScreenText(74, 13, 5), "    1");
-      EXPECT_EQ(CellChar(3, 2), ';');
-      EXPECT_EQ(CellAttr(3, 2), kEchoAttr);
-      EXPECT_EQ(ScreenText(3, 15, 3), "3B ");
-      EXPECT_TRUE(RunHasAttr(3, 15, 3, kEchoAttr));
+      EXPECT_EQ(kScreen.Text(74, 13, 5), "    1");
+      EXPECT_EQ(kScreen.Char(3, 2), ';');
+      EXPECT_EQ(kScreen.Attr(3, 2), kEchoAttr);
+      EXPECT_EQ(kScreen.Text(3, 15, 3), "3B ");
+      EXPECT_TRUE(kScreen.RunHasAttr(3, 15, 3, kEchoAttr));
       EXPECT_EQ(CaptureContents(), grab ? "\x3B" : "");
     }
   }
@@ -53,28 +53,28 @@ TEST_F(CommandKeysTest, ALoneExtendedPrefixSendsZero) {
   CommandKey();
   EXPECT_EQ(Sent(), std::string(1, '\0'));
   EXPECT_EQ(State.OutCount, 1);
-  EXPECT_EQ(CellChar(3, 2), 0x00);
-  EXPECT_EQ(CellAttr(3, 2), kEchoAttr);
-  EXPECT_EQ(ScreenText(3, 15, 3), "00 ");
+  EXPECT_EQ(kScreen.Char(3, 2), 0x00);
+  EXPECT_EQ(kScreen.Attr(3, 2), kEchoAttr);
+  EXPECT_EQ(kScreen.Text(3, 15, 3), "00 ");
 }
 
 TEST_F(CommandKeysTest, AltETogglesTheEchoFieldWithoutAWindow) {
   bool windowSeen = false;
   hooked->onSleep = hooked->onPresent = [&] { windowSeen |= WindowCount > 0; };
-  std::string before = ScreenBytes();
+  std::string before = kScreen.Bytes();
   const uint64_t start = host->now;
 
   ASSERT_TRUE(Command(kAltE, [] { return State.EchoOn == 1; }));
-  EXPECT_EQ(ScreenText(57, 13, 3), "ON ");
-  EXPECT_TRUE(RunHasAttr(57, 13, 3, kFieldAttr));
+  EXPECT_EQ(kScreen.Text(57, 13, 3), "ON ");
+  EXPECT_TRUE(kScreen.RunHasAttr(57, 13, 3, kFieldAttr));
   // Nothing else on the screen changed.
-  std::string after = ScreenBytes();
+  std::string after = kScreen.Bytes();
   before.replace(CellOffset(56, 12), 6, after, CellOffset(56, 12), 6);
   EXPECT_EQ(after, before);
 
   ASSERT_TRUE(Command(kAltE, [] { return State.EchoOn == 0; }));
-  EXPECT_EQ(ScreenText(57, 13, 3), "OFF");
-  EXPECT_TRUE(RunHasAttr(57, 13, 3, kFieldAttr));
+  EXPECT_EQ(kScreen.Text(57, 13, 3), "OFF");
+  EXPECT_TRUE(kScreen.RunHasAttr(57, 13, 3, kFieldAttr));
   EXPECT_FALSE(windowSeen);
   EXPECT_EQ(host->now, start) << "no notice, no pause";
   EXPECT_EQ(Sent(), "");
@@ -103,11 +103,12 @@ TEST_F(CommandKeysTest, SwitchNoticesShowForHalfASecond) {
   };
   std::vector<Frame> frames;
   hooked->onPresent = [&] {
-    frames.push_back({host->now, ScreenText(32, 13, 15), RunHasAttr(32, 12, 15, kFieldAttr) &&
-                                                            RunHasAttr(32, 13, 15, kFieldAttr) &&
-                                                            RunHasAttr(32, 14, 15, kFieldAttr)});
+    frames.push_back({host->now, kScreen.Text(32, 13, 15),
+                      kScreen.RunHasAttr(32, 12, 15, kFieldAttr) &&
+                          kScreen.RunHasAttr(32, 13, 15, kFieldAttr) &&
+                          kScreen.RunHasAttr(32, 14, 15, kFieldAttr)});
   };
-  const std::string screen = ScreenBytes();
+  const std::string screen = kScreen.Bytes();
   for (const NoticeCase& c : cases) {
     SCOPED_TRACE(c.notice);
     frames.clear();
@@ -125,7 +126,7 @@ TEST_F(CommandKeysTest, SwitchNoticesShowForHalfASecond) {
     // The clock moves only while the program waits: the window closed
     // when the command ended.
     EXPECT_EQ(host->now - start, 500000u);
-    EXPECT_EQ(ScreenBytes(), screen) << "the screen under the notice is back";
+    EXPECT_EQ(kScreen.Bytes(), screen) << "the screen under the notice is back";
   }
   EXPECT_EQ(Sent(), "");
 }
@@ -147,7 +148,7 @@ TEST_F(CommandKeysTest, GrabOnOffAndOnAgainAppendsToTheSameFile) {
   Receive("cd");
   ASSERT_TRUE(Command(kAltG, [] { return State.CaptureOn == 0; }));
   EXPECT_EQ(CaptureContents(), "old\r\n\x1A" "abcd");
-  EXPECT_EQ(ScreenText(3, 2, 6), "1ab2cd") << "capture does not change what is shown";
+  EXPECT_EQ(kScreen.Text(3, 2, 6), "1ab2cd") << "capture does not change what is shown";
 }
 
 TEST_F(CommandKeysTest, AltCBlanksBothAreasZeroesBothCountsAndHomesBothCursors) {
@@ -161,17 +162,17 @@ TEST_F(CommandKeysTest, AltCBlanksBothAreasZeroesBothCountsAndHomesBothCursors) 
   ASSERT_TRUE(Command(kAltC, [] { return State.InCount == 0; }));
   EXPECT_TRUE(AreaBlank(2));
   EXPECT_TRUE(AreaBlank(15));
-  EXPECT_EQ(ScreenText(64, 13, 5), "    0");
-  EXPECT_EQ(ScreenText(74, 13, 5), "    0");
+  EXPECT_EQ(kScreen.Text(64, 13, 5), "    0");
+  EXPECT_EQ(kScreen.Text(74, 13, 5), "    0");
   EXPECT_EQ(State.OutCount, 0);
   EXPECT_EQ(State.EchoOn, 1);
   EXPECT_EQ(State.CaptureOn, 1);
   EXPECT_TRUE(FileIsOpen(State.CaptureFile));
 
   Receive("Z");
-  EXPECT_EQ(CellChar(3, 2), 'Z');
-  EXPECT_EQ(ScreenText(3, 15, 3), "5A ");
-  EXPECT_EQ(ScreenText(64, 13, 5), "    1");
+  EXPECT_EQ(kScreen.Char(3, 2), 'Z');
+  EXPECT_EQ(kScreen.Text(3, 15, 3), "5A ");
+  EXPECT_EQ(kScreen.Text(64, 13, 5), "    1");
   CaptureClose();
   EXPECT_EQ(CaptureContents(), "Z") << "grab mode goes on after the clearing";
 }
@@ -186,14 +187,14 @@ TEST_F(CommandKeysTest, MacroMenuShowsItsChoices) {
   host->Type(kAltM);
   EXPECT_THROW(RunUntil([] { return false; }), HeadlessStall);
   ASSERT_EQ(WindowCount, 1);
-  EXPECT_EQ(ScreenText(31, 8, 18), " Macro Processing ");
-  EXPECT_EQ(ScreenText(22, 9, 36), " [M]acro key define/change.         ");
-  EXPECT_EQ(ScreenText(22, 10, 36), " [L]oad macro definitions file.     ");
-  EXPECT_EQ(ScreenText(22, 11, 36), " [S]ave macro definitions to file.  ");
-  EXPECT_EQ(ScreenText(22, 12, 36), " [D]isplay all macros.              ");
-  EXPECT_EQ(ScreenText(22, 13, 36), " [R]eturn to Portlux                ");
-  EXPECT_EQ(ScreenText(22, 14, 36), "    Selection:                      ");
-  EXPECT_TRUE(RunHasAttr(22, 9, 27, kTextAttr)) << "the choices in white";
+  EXPECT_EQ(kScreen.Text(31, 8, 18), " Macro Processing ");
+  EXPECT_EQ(kScreen.Text(22, 9, 36), " [M]acro key define/change.         ");
+  EXPECT_EQ(kScreen.Text(22, 10, 36), " [L]oad macro definitions file.     ");
+  EXPECT_EQ(kScreen.Text(22, 11, 36), " [S]ave macro definitions to file.  ");
+  EXPECT_EQ(kScreen.Text(22, 12, 36), " [D]isplay all macros.              ");
+  EXPECT_EQ(kScreen.Text(22, 13, 36), " [R]eturn to Portlux                ");
+  EXPECT_EQ(kScreen.Text(22, 14, 36), "    Selection:                      ");
+  EXPECT_TRUE(kScreen.RunHasAttr(22, 9, 27, kTextAttr)) << "the choices in white";
   EXPECT_EQ(CursorColumn(), 16) << "waiting just after the prompt";
   EXPECT_EQ(CursorRow(), 6);
 }
@@ -203,7 +204,7 @@ std::string FunctionOnScreen() {
   for (const char* title : {" Macro Define/Change ", " Load Macro File ", " Save Macro File ",
                             " Display Macros "})
     for (int row = 1; row <= 25; ++row)
-      if (ScreenText(1, row, 80).find(title) != std::string::npos) return title;
+      if (kScreen.Text(1, row, 80).find(title) != std::string::npos) return title;
   return "";
 }
 
@@ -243,15 +244,15 @@ TEST_F(CommandKeysTest, MacroMenuEndsWhenTheDisplayIsClosedWithR) {
   TypeSpaced({"d", "x"});
   EXPECT_THROW(RunUntil([] { return false; }), HeadlessStall);
   EXPECT_EQ(WindowCount, 1) << "back in the menu";
-  EXPECT_EQ(CellChar(kSelectionColumn, kSelectionRow), 'D');
+  EXPECT_EQ(kScreen.Char(kSelectionColumn, kSelectionRow), 'D');
 
   ResetHooked();
   Enter();
-  const std::string screen = ScreenBytes();
+  const std::string screen = kScreen.Bytes();
   host->Type(kAltM);
   TypeSpaced({"d", "R"});
   ASSERT_TRUE(RunUntil([&] { return !host->InputLeft() && WindowCount == 0; }));
-  EXPECT_EQ(ScreenBytes(), screen);
+  EXPECT_EQ(kScreen.Bytes(), screen);
 }
 
 TEST_F(CommandKeysTest, MacroMenuEndsOnRInEitherCaseAndOnIns) {
@@ -259,20 +260,20 @@ TEST_F(CommandKeysTest, MacroMenuEndsOnRInEitherCaseAndOnIns) {
     SCOPED_TRACE(testing::PrintToString(std::string(key)));
     ResetHooked();
     Enter();
-    const std::string screen = ScreenBytes();
+    const std::string screen = kScreen.Bytes();
     ASSERT_TRUE(Command(std::string(kAltM) + key, [] { return State.CurrentChar == 'R'; }));
-    EXPECT_EQ(ScreenBytes(), screen);
+    EXPECT_EQ(kScreen.Bytes(), screen);
   }
 }
 
 TEST_F(CommandKeysTest, AltPFromPortOneToTwoMovesTheLine) {
   Receive("x");
-  const std::string screen = ScreenBytes();
+  const std::string screen = kScreen.Bytes();
   std::string title, firstPrompt;
   hooked->onSleep = [&] {
     if (WindowCount == 0 || !title.empty()) return;
-    title = ScreenText(29, 11, 24);
-    firstPrompt = ScreenText(14, 13, 38);
+    title = kScreen.Text(29, 11, 24);
+    firstPrompt = kScreen.Text(14, 13, 38);
   };
   MemoryLine& com1 = host->lines[0];
   MemoryLine& com2 = host->lines[1];
@@ -291,7 +292,7 @@ TEST_F(CommandKeysTest, AltPFromPortOneToTwoMovesTheLine) {
   EXPECT_TRUE(RxRings[1].Open);
   ASSERT_FALSE(com2.settingsApplied.empty());
   EXPECT_EQ(com2.settingsApplied.back(), (LineSettings{1200, 8, 'N', 1}));
-  EXPECT_EQ(ScreenBytes(), screen);
+  EXPECT_EQ(kScreen.Bytes(), screen);
 
   host->Type("k");
   ASSERT_TRUE(RunUntil([] { return State.OutCount == 1; }));
@@ -299,7 +300,7 @@ TEST_F(CommandKeysTest, AltPFromPortOneToTwoMovesTheLine) {
   EXPECT_EQ(Sent(), "") << "nothing more on COM1";
   com2.Give("y");
   ASSERT_TRUE(RunUntil([] { return State.InCount == 2; }));
-  EXPECT_EQ(ScreenText(3, 2, 2), "xy");
+  EXPECT_EQ(kScreen.Text(3, 2, 2), "xy");
 }
 
 // During a dialog the loop does not run: received bytes wait in the ring
@@ -334,8 +335,8 @@ TEST_F(CommandKeysTest, BytesArrivingDuringACommandWaitOrAreLostUnderAltP) {
     // were lost.
     line->Give("z");
     const std::string expected = std::string(c.shown) + "z";
-    ASSERT_TRUE(RunUntil([&] { return CellChar(static_cast<int>(2 + expected.size()), 2) == 'z'; }));
-    EXPECT_EQ(ScreenText(3, 2, 6), expected + std::string(6 - expected.size(), ' '));
+    ASSERT_TRUE(RunUntil([&] { return kScreen.Char(static_cast<int>(2 + expected.size()), 2) == 'z'; }));
+    EXPECT_EQ(kScreen.Text(3, 2, 6), expected + std::string(6 - expected.size(), ' '));
     EXPECT_EQ(State.InCount, static_cast<int16_t>(expected.size()));
   }
 }
@@ -351,14 +352,14 @@ TEST_F(CommandKeysTest, AltIAndAltHOpenTheirScreens) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.keys)));
     ResetHooked();
     Enter();
-    const std::string screen = ScreenBytes();
+    const std::string screen = kScreen.Bytes();
     bool windowSeen = false;
     hooked->onSleep = [&] { windowSeen |= WindowCount > 0; };
     host->Type(c.keys);
     host->TypeAt(host->now + 1000, c.closing);
     ASSERT_TRUE(RunUntil([&] { return !host->InputLeft() && WindowCount == 0; }));
     EXPECT_TRUE(windowSeen);
-    EXPECT_EQ(ScreenBytes(), screen);
+    EXPECT_EQ(kScreen.Bytes(), screen);
     EXPECT_EQ(Sent(), "");
     EXPECT_EQ(State.OutCount, 0);
   }
@@ -372,8 +373,8 @@ TEST_F(CommandKeysTest, AnAndMaskOf7FClearsBitSevenOfShownBytesOnly) {
   ASSERT_TRUE(Command(kAltG, [] { return State.CaptureOn == 1; }));
 
   Receive("\xC1\xFF\x80\x41");
-  EXPECT_EQ(ScreenText(3, 2, 4), std::string("A\x7F\x00" "A", 4));
-  EXPECT_EQ(ScreenText(3, 15, 12), "41 7F 00 41 ");
+  EXPECT_EQ(kScreen.Text(3, 2, 4), std::string("A\x7F\x00" "A", 4));
+  EXPECT_EQ(kScreen.Text(3, 15, 12), "41 7F 00 41 ");
   ASSERT_TRUE(Command(kAltG, [] { return State.CaptureOn == 0; }));
   EXPECT_EQ(CaptureContents(), "\xC1\xFF\x80\x41");
 }

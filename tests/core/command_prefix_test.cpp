@@ -18,19 +18,19 @@ class CommandPrefixTest : public CommandKeysTest {
   }
   // Whether the help's title is on the screen at any wait.
   void WatchForHelp() {
-    hooked->onSleep = [this] { helpSeen |= WindowCount > 0 && ScreenText(34, 1, 14) == " Portlux Help "; };
+    hooked->onSleep = [this] { helpSeen |= WindowCount > 0 && kScreen.Text(34, 1, 14) == " Portlux Help "; };
   }
   bool helpSeen = false;
 };
 
 TEST_F(CommandPrefixTest, PrefixThenHOpensTheHelp) {
   WatchForHelp();
-  const std::string screen = ScreenBytes();
+  const std::string screen = kScreen.Bytes();
   host->Type(std::string(kCtrlT) + "h");
   host->TypeAt(host->now + 1000, "xyz");  // the help's three pages
   ASSERT_TRUE(RunUntil([&] { return !host->InputLeft() && WindowCount == 0; }));
   EXPECT_TRUE(helpSeen);
-  EXPECT_EQ(ScreenBytes(), screen);
+  EXPECT_EQ(kScreen.Bytes(), screen);
   EXPECT_EQ(Sent(), "");
   EXPECT_EQ(State.OutCount, 0);
 }
@@ -55,9 +55,9 @@ TEST_F(CommandPrefixTest, PrefixTwiceSendsTheByteOnceAndCountsIt) {
   State.EchoOn = 1;
   ASSERT_TRUE(Command(std::string(kCtrlT) + kCtrlT, [] { return State.OutCount == 1; }));
   EXPECT_EQ(Sent(), kCtrlT);
-  EXPECT_EQ(ScreenText(74, 13, 5), "    1");
-  EXPECT_EQ(ScreenText(3, 15, 3), "14 ");
-  EXPECT_TRUE(RunHasAttr(3, 15, 3, kEchoAttr));
+  EXPECT_EQ(kScreen.Text(74, 13, 5), "    1");
+  EXPECT_EQ(kScreen.Text(3, 15, 3), "14 ");
+  EXPECT_TRUE(kScreen.RunHasAttr(3, 15, 3, kEchoAttr));
   ASSERT_TRUE(Command("h", [] { return State.OutCount == 2; }));
   EXPECT_EQ(Sent(), "\x14h") << "no wait is left after the second prefix";
 }
@@ -77,13 +77,13 @@ TEST_F(CommandPrefixTest, PrefixThenEscOrNothingForTwoSecondsDoesNothing) {
     Enter();
     SetCommandPrefix('t');
     WatchForHelp();
-    const std::string screen = ScreenBytes();
+    const std::string screen = kScreen.Bytes();
     host->Type(kCtrlT + c.after);
     host->TypeAt(host->now + c.pause, "h");
     ASSERT_NO_THROW(RunUntil([] { return State.OutCount == 1; }));
     EXPECT_EQ(Sent(), "h");
     EXPECT_FALSE(helpSeen);
-    std::string after = ScreenBytes();
+    std::string after = kScreen.Bytes();
     after.replace(CellOffset(73, 12), 10, screen, CellOffset(73, 12), 10);  // the Out count
     EXPECT_EQ(after, screen);
   }

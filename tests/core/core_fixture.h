@@ -1,7 +1,7 @@
 // Shared set-up for the program core's tests: a fresh headless PC, a fresh
-// program state, a scratch working folder for the capture file, and helpers
-// that read the screen. Screen positions in the helpers are 1-based
-// (column 1-80, row 1-25), as in the main screen's layout.
+// program state and a scratch working folder for the capture file. The
+// tests read the screen at 1-based positions (kScreen), as the main
+// screen's layout is described.
 #pragma once
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -21,25 +21,7 @@
 #include "platform/pc/video_memory.h"
 #include "program/main_loop.h"
 #include "serial/serial_driver.h"
-
-inline uint8_t CellChar(int column, int row) {
-  return VideoPeekByte(kColourSegment, static_cast<uint16_t>(((row - 1) * 80 + column - 1) * 2));
-}
-inline uint8_t CellAttr(int column, int row) {
-  return VideoPeekByte(kColourSegment, static_cast<uint16_t>(((row - 1) * 80 + column - 1) * 2 + 1));
-}
-// `count` characters of a screen row from `column` on.
-inline std::string ScreenText(int column, int row, int count) {
-  std::string text;
-  for (int c = column; c < column + count; ++c) text += static_cast<char>(CellChar(c, row));
-  return text;
-}
-// True when every cell of the run has attribute `attr`.
-inline bool RunHasAttr(int column, int row, int count, uint8_t attr) {
-  for (int c = column; c < column + count; ++c)
-    if (CellAttr(c, row) != attr) return false;
-  return true;
-}
+#include "tests/support/screen_cells.h"
 
 class CoreTest : public ::testing::Test {
  protected:

@@ -46,7 +46,7 @@ TEST_F(MainScreenTest, RowsHoldFramesLabelsTitleAndStatusLine) {
 
   for (const RowCase& c : rows) {
     ASSERT_EQ(c.text.size(), 80u) << "row " << c.row;
-    EXPECT_EQ(ScreenText(1, c.row, 80), c.text) << "row " << c.row;
+    EXPECT_EQ(kScreen.Text(1, c.row, 80), c.text) << "row " << c.row;
   }
 }
 
@@ -77,7 +77,7 @@ TEST_F(MainScreenTest, EachPartHasItsAttribute) {
       {"blank columns 79-80", 79, 25, 2, 0x0F},
   };
   for (const AttrCase& c : cases)
-    EXPECT_TRUE(RunHasAttr(c.column, c.row, c.count, c.attr)) << c.what;
+    EXPECT_TRUE(kScreen.RunHasAttr(c.column, c.row, c.count, c.attr)) << c.what;
 }
 
 TEST_F(MainScreenTest, LeavesTheAsciiAreaActiveAtItsTopLeft) {

@@ -39,10 +39,10 @@ TEST_F(ReceivePathTest, CapturesTheRawByteAndShowsTheMaskedOne) {
     State.FilterXor = c.xorMask;
     Receive(std::string(1, static_cast<char>(c.received)));
     raw += static_cast<char>(c.received);
-    EXPECT_EQ(CellChar(column, 2), c.shown) << c.hex;
-    EXPECT_EQ(CellAttr(column, 2), 0x0F) << c.hex;
-    EXPECT_EQ(ScreenText(hexColumn, 15, 3), c.hex);
-    EXPECT_TRUE(RunHasAttr(hexColumn, 15, 3, 0x0F)) << c.hex;
+    EXPECT_EQ(kScreen.Char(column, 2), c.shown) << c.hex;
+    EXPECT_EQ(kScreen.Attr(column, 2), 0x0F) << c.hex;
+    EXPECT_EQ(kScreen.Text(hexColumn, 15, 3), c.hex);
+    EXPECT_TRUE(kScreen.RunHasAttr(hexColumn, 15, 3, 0x0F)) << c.hex;
     ++column;
     hexColumn += 3;
   }
@@ -84,9 +84,9 @@ TEST_F(ReceivePathTest, ControlBytesActInTheAsciiArea) {
     ResetMachine();
     Enter();
     Receive(c.received);
-    EXPECT_EQ(ScreenText(3, 2, 3), c.asciiRow2);
-    EXPECT_EQ(ScreenText(3, 3, 3), c.asciiRow3);
-    EXPECT_EQ(ScreenText(3, 15, static_cast<int>(c.hexRow.size())), c.hexRow);
+    EXPECT_EQ(kScreen.Text(3, 2, 3), c.asciiRow2);
+    EXPECT_EQ(kScreen.Text(3, 3, 3), c.asciiRow3);
+    EXPECT_EQ(kScreen.Text(3, 15, static_cast<int>(c.hexRow.size())), c.hexRow);
     int starts = 0;
     for (const ToneEvent& t : host->tones) starts += t.hz != 0;
     EXPECT_EQ(starts, c.tones);
@@ -110,21 +110,21 @@ TEST_F(ReceivePathTest, HexLinesHoldTwentyFiveBytesAndScrollAtTheBottom) {
   for (int i = 1; i <= 251; ++i) bytes += static_cast<char>(i);
 
   Receive(bytes.substr(0, 25));
-  EXPECT_EQ(ScreenText(3, 15, 75), HexLine(1, 25));
-  EXPECT_EQ(ScreenText(75, 15, 3), "19 ") << "the 25th byte ends at column 77";
-  EXPECT_EQ(CellChar(78, 15), 0xBA) << "the frame stays";
+  EXPECT_EQ(kScreen.Text(3, 15, 75), HexLine(1, 25));
+  EXPECT_EQ(kScreen.Text(75, 15, 3), "19 ") << "the 25th byte ends at column 77";
+  EXPECT_EQ(kScreen.Char(78, 15), 0xBA) << "the frame stays";
 
   Receive(bytes.substr(25, 1));
-  EXPECT_EQ(ScreenText(3, 16, 3), "1A ") << "the 26th byte starts a new line";
+  EXPECT_EQ(kScreen.Text(3, 16, 3), "1A ") << "the 26th byte starts a new line";
 
   // 250 bytes fill the ten rows; the line end after the last one scrolls
   // the area by one row, and byte 251 starts the new bottom row.
   Receive(bytes.substr(26));
-  EXPECT_EQ(ScreenText(3, 15, 75), HexLine(26, 25));
-  EXPECT_EQ(ScreenText(3, 23, 75), HexLine(226, 25));
-  EXPECT_EQ(ScreenText(3, 24, 75), HexOf(251) + std::string(72, ' '));
-  EXPECT_EQ(ScreenText(1, 14, 4), " \xC9\xCD\xCD") << "the frame above does not move";
-  EXPECT_EQ(ScreenText(1, 25, 4), " \xC8\xCD\xCD") << "nor the one below";
+  EXPECT_EQ(kScreen.Text(3, 15, 75), HexLine(26, 25));
+  EXPECT_EQ(kScreen.Text(3, 23, 75), HexLine(226, 25));
+  EXPECT_EQ(kScreen.Text(3, 24, 75), HexOf(251) + std::string(72, ' '));
+  EXPECT_EQ(kScreen.Text(1, 14, 4), " \xC9\xCD\xCD") << "the frame above does not move";
+  EXPECT_EQ(kScreen.Text(1, 25, 4), " \xC8\xCD\xCD") << "nor the one below";
 }
 
 TEST_F(ReceivePathTest, EachAreaKeepsItsOwnCursor) {
@@ -154,11 +154,11 @@ TEST_F(ReceivePathTest, InCountIsRightAlignedAndWraps) {
     State.InCount = c.before;
     Receive("x");
     int width = static_cast<int>(c.field.size());
-    EXPECT_EQ(ScreenText(64, 13, width), c.field) << c.before;
-    EXPECT_TRUE(RunHasAttr(64, 13, width, 0x70)) << c.before;
+    EXPECT_EQ(kScreen.Text(64, 13, width), c.field) << c.before;
+    EXPECT_TRUE(kScreen.RunHasAttr(64, 13, width, 0x70)) << c.before;
   }
   EXPECT_EQ(State.InCount, -32768);
-  EXPECT_EQ(ScreenText(70, 13, 4), "Out:") << "the wide text stops before the Out label";
+  EXPECT_EQ(kScreen.Text(70, 13, 4), "Out:") << "the wide text stops before the Out label";
 }
 
 // Counts one after another, as received bytes bring them, through every
@@ -183,7 +183,7 @@ TEST_F(ReceivePathTest, CountTextFollowsEveryCountInTurn) {
       std::string text = std::to_string(count);
       if (text.size() < 5) text.insert(0, 5 - text.size(), ' ');
       if (text.size() < 6) text += ' ';  // the sixth column blank again
-      ASSERT_EQ(ScreenText(f.column, 13, 6), text) << count;
+      ASSERT_EQ(kScreen.Text(f.column, 13, 6), text) << count;
     }
   }
 }
@@ -208,12 +208,12 @@ TEST_F(ReceivePathTest, ShorterCountAfterWideOneRestoresTheSixthColumn) {
       SCOPED_TRACE(std::string(f.name) + " " + c.field);
       *f.count = -32768;
       f.show();
-      ASSERT_EQ(ScreenText(f.column, 13, 6), "-32768");
+      ASSERT_EQ(kScreen.Text(f.column, 13, 6), "-32768");
       *f.count = c.before;
       f.show();
-      EXPECT_EQ(ScreenText(f.column, 13, 6), c.field + " ");
-      EXPECT_TRUE(RunHasAttr(f.column, 13, 5, 0x70));
-      EXPECT_EQ(CellAttr(f.column + 5, 13), 0x0F) << "the status line's own colour";
+      EXPECT_EQ(kScreen.Text(f.column, 13, 6), c.field + " ");
+      EXPECT_TRUE(kScreen.RunHasAttr(f.column, 13, 5, 0x70));
+      EXPECT_EQ(kScreen.Attr(f.column + 5, 13), 0x0F) << "the status line's own colour";
     }
   }
 }

@@ -78,7 +78,7 @@ class StartUpTest : public CoreTest {
   static bool WholeScreenIs(uint8_t ch, uint8_t attr) {
     for (int row = 1; row <= 25; ++row)
       for (int column = 1; column <= 80; ++column)
-        if (CellChar(column, row) != ch || CellAttr(column, row) != attr) return false;
+        if (kScreen.Char(column, row) != ch || kScreen.Attr(column, row) != attr) return false;
     return true;
   }
 };
@@ -145,34 +145,34 @@ TEST_F(StartUpTest, TheLogoAndTheBannerFrameTheDialogsPrompts) {
   for (int row = 1; row <= 7; ++row) {
     SCOPED_TRACE(row);
     const CountedText<70>& logo = LogoRows[row - 1];
-    EXPECT_EQ(ScreenText(5, row, 70), std::string(reinterpret_cast<const char*>(logo.chars), 70));
-    EXPECT_TRUE(RunHasAttr(5, row, 70, 0x07));
-    EXPECT_EQ(ScreenText(1, row, 4), "    ");
-    EXPECT_EQ(ScreenText(75, row, 6), "      ");
+    EXPECT_EQ(kScreen.Text(5, row, 70), std::string(reinterpret_cast<const char*>(logo.chars), 70));
+    EXPECT_TRUE(kScreen.RunHasAttr(5, row, 70, 0x07));
+    EXPECT_EQ(kScreen.Text(1, row, 4), "    ");
+    EXPECT_EQ(kScreen.Text(75, row, 6), "      ");
   }
   // The banner: a double frame on columns 13-67, rows 9-19, with its shadow.
-  EXPECT_EQ(ScreenText(13, 9, 3), (std::string{kTopLeft, kHorizontal, kHorizontal}));
-  EXPECT_EQ(CellChar(67, 19), 0xBC);
-  EXPECT_EQ(CellAttr(68, 10), 0x07);
-  EXPECT_EQ(ScreenText(14, 20, 55), std::string(55, ' '));
+  EXPECT_EQ(kScreen.Text(13, 9, 3), (std::string{kTopLeft, kHorizontal, kHorizontal}));
+  EXPECT_EQ(kScreen.Char(67, 19), 0xBC);
+  EXPECT_EQ(kScreen.Attr(68, 10), 0x07);
+  EXPECT_EQ(kScreen.Text(14, 20, 55), std::string(55, ' '));
   // Yellow banner text, white prompts, fields in 70h.
   const std::string version = "     Version: 4.2       Last revised: 15 Apr 88";
-  EXPECT_EQ(ScreenText(14, 11, static_cast<int>(version.size())), version);
-  EXPECT_EQ(CellAttr(19, 11), 0x0E);
-  EXPECT_NE(ScreenText(14, 10, 53), std::string(53, ' ')) << "a copyright line";
-  EXPECT_EQ(CellAttr(14, 10), 0x0E);
-  EXPECT_EQ(ScreenText(14, 12, 53), std::string(53, ' '));
+  EXPECT_EQ(kScreen.Text(14, 11, static_cast<int>(version.size())), version);
+  EXPECT_EQ(kScreen.Attr(19, 11), 0x0E);
+  EXPECT_NE(kScreen.Text(14, 10, 53), std::string(53, ' ')) << "a copyright line";
+  EXPECT_EQ(kScreen.Attr(14, 10), 0x0E);
+  EXPECT_EQ(kScreen.Text(14, 12, 53), std::string(53, ' '));
   const char* prompts[] = {" Communications port number (1 or 2): ", " Baud rate (75-19200): ",
                            " Number of data bits (6, 7, 8): ", " Data parity (O, E, N): ",
                            " Number of stop bits (1, 2): ", " Intercharacter delay for macros/files:"};
   for (int i = 0; i < 6; ++i) {
     SCOPED_TRACE(prompts[i]);
-    EXPECT_EQ(ScreenText(14, 13 + i, static_cast<int>(std::strlen(prompts[i]))), prompts[i]);
-    EXPECT_EQ(CellAttr(14, 13 + i), 0x0F);
+    EXPECT_EQ(kScreen.Text(14, 13 + i, static_cast<int>(std::strlen(prompts[i]))), prompts[i]);
+    EXPECT_EQ(kScreen.Attr(14, 13 + i), 0x0F);
   }
-  EXPECT_EQ(ScreenText(52, 13, 1), "1");
-  EXPECT_EQ(ScreenText(37, 14, 5), "1200 ");
-  EXPECT_EQ(CellAttr(54, 18), 0x70) << "the delay field being edited";
+  EXPECT_EQ(kScreen.Text(52, 13, 1), "1");
+  EXPECT_EQ(kScreen.Text(37, 14, 5), "1200 ");
+  EXPECT_EQ(kScreen.Attr(54, 18), 0x70) << "the delay field being edited";
   EXPECT_EQ(WindowCount, 1);
 }
 
@@ -180,8 +180,8 @@ TEST_F(StartUpTest, AfterTheDialogTheBannerIsGoneAndTheLogoShows) {
   host->Type(kConfirmStartupDialog);
   ConsoleAndStartUp();
   EXPECT_EQ(WindowCount, 0);
-  EXPECT_EQ(ScreenText(5, 1, 70), std::string(reinterpret_cast<const char*>(LogoRows[0].chars), 70));
-  for (int row = 9; row <= 20; ++row) EXPECT_EQ(ScreenText(13, row, 56), std::string(56, ' ')) << row;
+  EXPECT_EQ(kScreen.Text(5, 1, 70), std::string(reinterpret_cast<const char*>(LogoRows[0].chars), 70));
+  for (int row = 9; row <= 20; ++row) EXPECT_EQ(kScreen.Text(13, row, 56), std::string(56, ' ')) << row;
 }
 
 TEST_F(StartUpTest, OnAMonochromeDisplayTheMonochromeModeIsSelected) {
@@ -191,8 +191,8 @@ TEST_F(StartUpTest, OnAMonochromeDisplayTheMonochromeModeIsSelected) {
   host->Type(kConfirmStartupDialog);
   ConsoleAndStartUp();
   EXPECT_EQ(BiosVideoMode(), kMonoTextMode);
-  EXPECT_EQ(VideoPeekByte(kMonoSegment, CellOffset(4, 0)), LogoRows[0].chars[0]);
-  EXPECT_EQ(VideoPeekByte(kMonoSegment, CellOffset(5, 0)), LogoRows[0].chars[1]);
+  EXPECT_EQ(kScreen.On(kMonoSegment).Char(5, 1), LogoRows[0].chars[0]);
+  EXPECT_EQ(kScreen.On(kMonoSegment).Char(6, 1), LogoRows[0].chars[1]);
 }
 
 TEST_F(StartUpTest, EscWithNothingChangedWritesNoSettingsFileAndLeavesTheScreenClear) {

@@ -47,17 +47,17 @@ TEST_F(TypedKeysTest, EchoAndGrabDecideWhatIsShownAndCaptured) {
     CaptureClose();
 
     EXPECT_EQ(Sent(), "k");
-    EXPECT_EQ(ScreenText(74, 13, 5), "    1");
+    EXPECT_EQ(kScreen.Text(74, 13, 5), "    1");
     EXPECT_EQ(State.InCount, 0);
     if (c.shown) {
-      EXPECT_EQ(CellChar(3, 2), 'k');
-      EXPECT_EQ(CellAttr(3, 2), 0x09);
-      EXPECT_EQ(ScreenText(3, 15, 3), "6B ");
-      EXPECT_TRUE(RunHasAttr(3, 15, 3, 0x09));
+      EXPECT_EQ(kScreen.Char(3, 2), 'k');
+      EXPECT_EQ(kScreen.Attr(3, 2), 0x09);
+      EXPECT_EQ(kScreen.Text(3, 15, 3), "6B ");
+      EXPECT_TRUE(kScreen.RunHasAttr(3, 15, 3, 0x09));
       EXPECT_EQ(Console.attribute, 0x0F) << "back to white for received bytes";
     } else {
-      EXPECT_EQ(ScreenText(3, 2, 3), "   ");
-      EXPECT_EQ(ScreenText(3, 15, 3), "   ");
+      EXPECT_EQ(kScreen.Text(3, 2, 3), "   ");
+      EXPECT_EQ(kScreen.Text(3, 15, 3), "   ");
     }
     EXPECT_EQ(CaptureContents(), c.captured ? "k" : "");
   }
@@ -76,18 +76,18 @@ TEST_F(TypedKeysTest, AKeyIsHandledBeforeAReceivedByteInOnePass) {
   MainLoopPass();
 
   EXPECT_EQ(Sent(), "k");
-  EXPECT_EQ(ScreenText(3, 2, 2), "kR");
-  EXPECT_EQ(CellAttr(3, 2), 0x09);
-  EXPECT_EQ(CellAttr(4, 2), 0x0F);
-  EXPECT_EQ(ScreenText(3, 15, 6), "6B 52 ");
-  EXPECT_TRUE(RunHasAttr(3, 15, 3, 0x09));
-  EXPECT_TRUE(RunHasAttr(6, 15, 3, 0x0F));
+  EXPECT_EQ(kScreen.Text(3, 2, 2), "kR");
+  EXPECT_EQ(kScreen.Attr(3, 2), 0x09);
+  EXPECT_EQ(kScreen.Attr(4, 2), 0x0F);
+  EXPECT_EQ(kScreen.Text(3, 15, 6), "6B 52 ");
+  EXPECT_TRUE(kScreen.RunHasAttr(3, 15, 3, 0x09));
+  EXPECT_TRUE(kScreen.RunHasAttr(6, 15, 3, 0x0F));
 }
 
 TEST_F(TypedKeysTest, OutCountWrapsLikeInCount) {
   State.OutCount = 32767;
   Press("z", 1);
-  EXPECT_EQ(ScreenText(74, 13, 6), "-32768");
+  EXPECT_EQ(kScreen.Text(74, 13, 6), "-32768");
 }
 
 // F1 is extended code 3Bh: no command, so the byte 3Bh goes out, counted,
@@ -99,11 +99,11 @@ TEST_F(TypedKeysTest, AnExtendedKeyThatIsNoCommandIsSentAsItsCode) {
   CaptureClose();
 
   EXPECT_EQ(Sent(), "\x3B");
-  EXPECT_EQ(ScreenText(74, 13, 5), "    1");
-  EXPECT_EQ(CellChar(3, 2), ';');
-  EXPECT_EQ(CellAttr(3, 2), 0x09);
-  EXPECT_EQ(ScreenText(3, 15, 3), "3B ");
-  EXPECT_TRUE(RunHasAttr(3, 15, 3, 0x09));
+  EXPECT_EQ(kScreen.Text(74, 13, 5), "    1");
+  EXPECT_EQ(kScreen.Char(3, 2), ';');
+  EXPECT_EQ(kScreen.Attr(3, 2), 0x09);
+  EXPECT_EQ(kScreen.Text(3, 15, 3), "3B ");
+  EXPECT_TRUE(kScreen.RunHasAttr(3, 15, 3, 0x09));
   EXPECT_EQ(CaptureContents(), "\x3B") << "captured whatever the echo switch says";
 }
 
@@ -124,7 +124,7 @@ TEST_F(TypedKeysTest, EscEndsTheProgramAtOnceWithDataWaiting) {
   }
   EXPECT_EQ(Sent(), "") << "Esc is never sent";
   EXPECT_EQ(State.InCount, 0) << "no received byte was shown";
-  EXPECT_EQ(ScreenText(3, 2, 4), std::string(4, ' ')) << "nothing in the ASCII area";
+  EXPECT_EQ(kScreen.Text(3, 2, 4), std::string(4, ' ')) << "nothing in the ASCII area";
   EXPECT_EQ(State.QuitRequested, 1);
 }
 
@@ -164,8 +164,8 @@ TEST_F(TypedKeysTest, ARunFromStartToEsc) {
   EXPECT_FALSE(RxRings[0].Open) << "the port is released";
 
   for (int row = 1; row <= 25; ++row) {
-    EXPECT_EQ(ScreenText(1, row, 80), std::string(80, ' ')) << "row " << row;
-    EXPECT_TRUE(RunHasAttr(1, row, 80, 0x0F)) << "row " << row;
+    EXPECT_EQ(kScreen.Text(1, row, 80), std::string(80, ' ')) << "row " << row;
+    EXPECT_TRUE(kScreen.RunHasAttr(1, row, 80, 0x0F)) << "row " << row;
   }
 }
 

@@ -13,20 +13,10 @@
 #include "platform/pc/video_memory.h"
 #include "screen/console.h"
 #include "tests/input/key_script.h"
+#include "tests/support/screen_cells.h"
 
 namespace {
 
-uint8_t CellChar(int column, int row) {
-  return VideoPeekByte(kColourSegment, static_cast<uint16_t>(((row - 1) * 80 + column - 1) * 2));
-}
-uint8_t CellAttr(int column, int row) {
-  return VideoPeekByte(kColourSegment, static_cast<uint16_t>(((row - 1) * 80 + column - 1) * 2 + 1));
-}
-std::string ScreenText(int column, int row, int count) {
-  std::string text;
-  for (int c = column; c < column + count; ++c) text += static_cast<char>(CellChar(c, row));
-  return text;
-}
 std::string Line(int i) {
   return std::string(State.ConfigLines[i].chars, State.ConfigLines[i].chars + State.ConfigLines[i].length);
 }
@@ -120,13 +110,13 @@ TEST_F(CommParametersDialogTest, DefaultsConfirmedLeaveTheSettingsUnchanged) {
   for (int i = 0; i < 6; ++i) {
     const FieldPlace& p = kPlaces[i];
     int promptLength = static_cast<int>(std::string(p.prompt).size());
-    EXPECT_EQ(ScreenText(14, p.row, promptLength), p.prompt) << i;
-    EXPECT_EQ(CellAttr(14, p.row), 0x0F) << i;
-    EXPECT_EQ(ScreenText(p.column, p.row, p.width), shown[i]) << i;
-    for (int c = 0; c < p.width; ++c) EXPECT_EQ(CellAttr(p.column + c, p.row), 0x70) << i;
+    EXPECT_EQ(kScreen.Text(14, p.row, promptLength), p.prompt) << i;
+    EXPECT_EQ(kScreen.Attr(14, p.row), 0x0F) << i;
+    EXPECT_EQ(kScreen.Text(p.column, p.row, p.width), shown[i]) << i;
+    for (int c = 0; c < p.width; ++c) EXPECT_EQ(kScreen.Attr(p.column + c, p.row), 0x70) << i;
   }
-  EXPECT_EQ(ScreenText(57, 18, 2), "ms");
-  EXPECT_EQ(CellAttr(57, 18), 0x0F);
+  EXPECT_EQ(kScreen.Text(57, 18, 2), "ms");
+  EXPECT_EQ(kScreen.Attr(57, 18), 0x0F);
   // No line end after the last field: the cursor stays on its row.
   EXPECT_EQ(Cursor.row, 18 - 1);
 }
@@ -175,10 +165,10 @@ TEST_F(CommParametersDialogTest, RefusedRatesStayInTheBaudField) {
     keys.push_back(kKeyEnter);
     RunUntilWaiting(keys);
     std::string field = std::string(entry) + std::string(5 - std::string(entry).size(), ' ');
-    EXPECT_EQ(ScreenText(37, 14, 5), field);
+    EXPECT_EQ(kScreen.Text(37, 14, 5), field);
     EXPECT_EQ(Cursor.row, 14 - 1);
     EXPECT_EQ(Cursor.column, 37 - 1);  // edited again from its start
-    EXPECT_NE(ScreenText(14, 15, 10), " Number of");
+    EXPECT_NE(kScreen.Text(14, 15, 10), " Number of");
     EXPECT_EQ(Line(2), "1200");
     EXPECT_TRUE(host->tones.empty());
   }
@@ -214,7 +204,7 @@ TEST_F(CommParametersDialogTest, TypedEntriesAndEscTakeTheText) {
 TEST_F(CommParametersDialogTest, PresetOutsideTheAllowedSetShowsAndStays) {
   State.ConfigLines[1] = MakeText<80>("3");
   RunUntilWaiting({});
-  EXPECT_EQ(CellChar(52, 13), '3');
+  EXPECT_EQ(kScreen.Char(52, 13), '3');
 
   SetUp();
   State.ConfigLines[1] = MakeText<80>("3");
@@ -252,7 +242,7 @@ TEST_F(CommParametersDialogTest, PresetsConvertAsNumbers) {
 TEST_F(CommParametersDialogTest, NonNumericBaudPresetIsRefused) {
   Preset({"1", "12a", "8", "N", "1", "0"});
   RunUntilWaiting({kKeyEnter, kKeyEnter});
-  EXPECT_EQ(ScreenText(37, 14, 5), "12a  ");
+  EXPECT_EQ(kScreen.Text(37, 14, 5), "12a  ");
   EXPECT_EQ(Cursor.row, 14 - 1);
 }
 

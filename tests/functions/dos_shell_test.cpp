@@ -37,9 +37,9 @@ class DosShellTest : public LineFunctionTest {
   std::string ErrorShown(std::string* screen = nullptr) {
     std::string shown;
     host->onSleep = [&] {
-      if (!shown.empty() || WindowCount != 1 || ScreenChar(26, 11) != 0xC9) return;
-      shown = ScreenRun(27, 13, 26);
-      if (screen) *screen = ScreenBytes();
+      if (!shown.empty() || WindowCount != 1 || kScreen.Char(26, 11) != 0xC9) return;
+      shown = kScreen.Text(27, 13, 26);
+      if (screen) *screen = kScreen.Bytes();
     };
     Run(DosShell);
     host->onSleep = nullptr;
@@ -91,11 +91,11 @@ TEST_F(DosShellTest, TheChildRunsOnABlankScreenWithTheLineClosed) {
   bool ran = false;
   host->whileChildRuns = [&] {
     ran = true;
-    EXPECT_EQ(ScreenRun(1, 1, 36), kShellLine);
-    EXPECT_EQ(ScreenAttr(1, 1), kTextAttr);
-    EXPECT_EQ(ScreenRun(37, 1, 44), std::string(44, ' '));
-    for (int row = 2; row <= 25; ++row) EXPECT_EQ(ScreenRun(1, row, 80), std::string(80, ' ')) << row;
-    EXPECT_EQ(ScreenAttr(40, 20), kFrameAttr);
+    EXPECT_EQ(kScreen.Text(1, 1, 36), kShellLine);
+    EXPECT_EQ(kScreen.Attr(1, 1), kTextAttr);
+    EXPECT_EQ(kScreen.Text(37, 1, 44), std::string(44, ' '));
+    for (int row = 2; row <= 25; ++row) EXPECT_EQ(kScreen.Text(1, row, 80), std::string(80, ' ')) << row;
+    EXPECT_EQ(kScreen.Attr(40, 20), kFrameAttr);
     EXPECT_EQ(Cursor.row, 0);
     EXPECT_EQ(Cursor.column, 36);
     EXPECT_FALSE(line->acquired) << "the port is closed (the line released) while the child runs";
@@ -115,11 +115,11 @@ TEST_F(DosShellTest, ASuccessfulRunPutsEverythingBackAndShowsNoMessage) {
   host->environment = {"COMSPEC=" + MakeProgram("Shell")};
   State.InCount = 12;
   State.OutCount = -3;
-  const std::string before = ScreenBytes();
+  const std::string before = kScreen.Bytes();
   const uint64_t start = host->now;
   Run(DosShell);
   ASSERT_EQ(host->runs.size(), 1u);
-  EXPECT_EQ(ScreenBytes(), before);
+  EXPECT_EQ(kScreen.Bytes(), before);
   EXPECT_EQ(State.InCount, 12);
   EXPECT_EQ(State.OutCount, -3);
   ExpectAsciiAreaActive();
@@ -144,7 +144,7 @@ TEST_F(DosShellTest, BytesWaitingInTheRingBeforeTheShellAreGone) {
 
 TEST_F(DosShellTest, NoComspecEntryIsFileNotFoundOverTheRestoredScreen) {
   host->environment = {"HOME=/h"};
-  const std::string before = ScreenBytes();
+  const std::string before = kScreen.Bytes();
   std::string during;
   EXPECT_EQ(ErrorShown(&during), ErrorRow(" File/path not found"));
   EXPECT_EQ(Rows(during, 1, 10), Rows(before, 1, 10)) << "the message is not over the main screen";
@@ -152,7 +152,7 @@ TEST_F(DosShellTest, NoComspecEntryIsFileNotFoundOverTheRestoredScreen) {
   EXPECT_TRUE(host->runs.empty()) << "nothing to run was handed to the host";
   EXPECT_TRUE(Beeped());
   EXPECT_GE(host->now, 3000 * kMs);
-  EXPECT_EQ(ScreenBytes(), before);
+  EXPECT_EQ(kScreen.Bytes(), before);
   ExpectAsciiAreaActive();
   EXPECT_TRUE(line->acquired) << "the line opened again after the failure";
   EXPECT_TRUE(line->modemApplied.back().dtr);

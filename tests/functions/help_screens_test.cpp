@@ -23,16 +23,16 @@ std::string PageRow(int page, int row) {
 void ExpectPageShown(int page) {
   SCOPED_TRACE(testing::Message() << "page " << page);
   for (int row = 1; row <= kHelpPageRows; ++row) {
-    EXPECT_EQ(TextAt(2, row, 75), PageRow(page, row)) << "row " << row;
+    EXPECT_EQ(kVideo.Text(2, row, 75), PageRow(page, row)) << "row " << row;
     uint8_t attr = row < kHelpPageRows ? kTextAttr : kHelpPromptAttr;
-    for (int column = 2; column < 77; ++column) ASSERT_EQ(AttrAt(column, row), attr) << "row " << row;
-    EXPECT_EQ(TextAt(1, row, 1) + TextAt(77, row, 2), "   ") << "row " << row;
+    for (int column = 2; column < 77; ++column) ASSERT_EQ(kVideo.Attr(column, row), attr) << "row " << row;
+    EXPECT_EQ(kVideo.Text(1, row, 1) + kVideo.Text(77, row, 2), "   ") << "row " << row;
   }
-  EXPECT_EQ(CharAt(0, 0), 0xC9);
-  EXPECT_EQ(CharAt(79, 0), 0xBB);
-  EXPECT_EQ(CharAt(0, 24), 0xC8);
-  EXPECT_EQ(CharAt(79, 24), 0xBC);
-  EXPECT_EQ(TextAt(33, 0, 14), " Portlux Help ") << "title centred in the top line";
+  EXPECT_EQ(kVideo.Char(0, 0), 0xC9);
+  EXPECT_EQ(kVideo.Char(79, 0), 0xBB);
+  EXPECT_EQ(kVideo.Char(0, 24), 0xC8);
+  EXPECT_EQ(kVideo.Char(79, 24), 0xBC);
+  EXPECT_EQ(kVideo.Text(33, 0, 14), " Portlux Help ") << "title centred in the top line";
 }
 
 // The first row and the prompt of each page, as the operator reads them.
@@ -62,7 +62,7 @@ TEST(HelpPagesTable, MacroRowNamesTheBackspaceCharacter) {
 
 // Each key code shows the next page; the third leaves.
 TEST_F(HelpScreensTest, ThreeKeysLeave) {
-  const ScreenCells before = Snapshot();
+  const std::string before = kScreen.Bytes();
   const std::string keys[] = {"", "a", "ab"};
   for (int page = 1; page <= 3; ++page) {
     SetUp();
@@ -83,7 +83,7 @@ TEST_F(HelpScreensTest, ExtendedKeyCountsAsTwoKeyCodes) {
 
   // On page 3 its 00h leaves and 3Bh stays queued for the main loop.
   SetUp();
-  const ScreenCells before = Snapshot();
+  const std::string before = kScreen.Bytes();
   ASSERT_TRUE(RunWithKeys(*host, ShowHelp, "ab\x1bOP"));
   ExpectClosed(before, 0x00, "\x3b");
 }

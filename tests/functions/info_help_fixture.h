@@ -1,16 +1,13 @@
 // Set-up for the information and help screen tests: a fresh headless PC
 // with the main screen drawn and the default settings, some traffic in the
 // ASCII area so its cursor is not at the top left, and helpers that run a
-// screen up to the key read it waits at and read the window's cells.
-// Positions in the helpers are 0-based absolute (column 0-79, row 0-24),
-// as in video memory.
+// screen up to the key read it waits at. The tests read the window's cells
+// at 0-based positions (kVideo), as the screens place their windows.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <string>
 
@@ -24,29 +21,12 @@
 #include "screen/screen_primitives.h"
 #include "screen/screen_roles.h"
 #include "screen/window_stack.h"
+#include "tests/support/screen_cells.h"
 
-inline uint8_t CharAt(int column, int row) {
-  return VideoPeekByte(kColourSegment, CellOffset(column, row));
-}
-inline uint8_t AttrAt(int column, int row) {
-  return VideoPeekByte(kColourSegment, static_cast<uint16_t>(CellOffset(column, row) + 1));
-}
-inline std::string TextAt(int column, int row, int count) {
-  std::string s;
-  for (int i = 0; i < count; ++i) s += static_cast<char>(CharAt(column + i, row));
-  return s;
-}
 // A text padded with spaces to `width`, as a window row shows it.
 inline std::string Padded(std::string text, size_t width) {
   text.resize(std::max(text.size(), width), ' ');
   return text;
-}
-
-using ScreenCells = std::array<uint8_t, kScreenBytes>;
-inline ScreenCells Snapshot() {
-  ScreenCells cells;
-  std::memcpy(cells.data(), VideoSegmentBase(kColourSegment), cells.size());
-  return cells;
 }
 
 class InfoHelpTest : public ::testing::Test {
@@ -112,13 +92,13 @@ class InfoHelpTest : public ::testing::Test {
   // After a screen returned: the key that closed it in CurrentChar, the
   // key bytes it left for the main loop still queued, every cell it
   // covered put back, and traffic going on where it stopped.
-  static void ExpectClosed(const ScreenCells& before, uint8_t closingKey, const std::string& queued) {
+  static void ExpectClosed(const std::string& before, uint8_t closingKey, const std::string& queued) {
     EXPECT_EQ(State.CurrentChar, closingKey);
     EXPECT_EQ(QueuedKeys(), queued);
-    EXPECT_TRUE(Snapshot() == before) << "the screen under the window restored";
+    EXPECT_TRUE(kScreen.Bytes() == before) << "the screen under the window restored";
     ExpectAsciiAreaActive();
     ConsoleWriteChar('!');
-    EXPECT_EQ(CharAt(kAsciiWindow.left + kAsciiColumn - 2, kAsciiWindow.top + kAsciiRow - 2), '!');
+    EXPECT_EQ(kVideo.Char(kAsciiWindow.left + kAsciiColumn - 2, kAsciiWindow.top + kAsciiRow - 2), '!');
   }
 
   // The key bytes still queued for the main loop (the key test sleeps

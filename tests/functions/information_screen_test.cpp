@@ -18,7 +18,7 @@ constexpr int kLeft = 14, kTop = 5, kWidth = 50, kRows = 14;
 // Interior column 45: where the right-hand values start.
 constexpr int kValueColumn = kLeft + 44;
 
-std::string InteriorRow(int row) { return TextAt(kLeft, kTop + row - 1, kWidth); }
+std::string InteriorRow(int row) { return kVideo.Text(kLeft, kTop + row - 1, kWidth); }
 
 class InformationScreenTest : public InfoHelpTest {};
 
@@ -92,16 +92,16 @@ const std::vector<InfoCase>& InfoCases() {
 }
 
 void ExpectFrameAndTitle() {
-  EXPECT_EQ(CharAt(kLeft - 1, kTop - 1), 0xC9);
-  EXPECT_EQ(CharAt(kLeft + kWidth, kTop - 1), 0xBB);
-  EXPECT_EQ(CharAt(kLeft - 1, kTop + kRows), 0xC8);
-  EXPECT_EQ(CharAt(kLeft + kWidth, kTop + kRows), 0xBC);
-  std::string top = TextAt(kLeft, kTop - 1, kWidth);
+  EXPECT_EQ(kVideo.Char(kLeft - 1, kTop - 1), 0xC9);
+  EXPECT_EQ(kVideo.Char(kLeft + kWidth, kTop - 1), 0xBB);
+  EXPECT_EQ(kVideo.Char(kLeft - 1, kTop + kRows), 0xC8);
+  EXPECT_EQ(kVideo.Char(kLeft + kWidth, kTop + kRows), 0xBC);
+  std::string top = kVideo.Text(kLeft, kTop - 1, kWidth);
   size_t at = top.find(" Information ");
   ASSERT_NE(at, std::string::npos);
   // Centred over the frame line's 0-based columns 13-64.
   EXPECT_EQ(kLeft + static_cast<int>(at), 13 + (64 - 13 - 13) / 2 + 1);
-  EXPECT_EQ(AttrAt(kLeft + static_cast<int>(at), kTop - 1), kFrameAttr);
+  EXPECT_EQ(kVideo.Attr(kLeft + static_cast<int>(at), kTop - 1), kFrameAttr);
 }
 
 TEST_F(InformationScreenTest, LinesForEachSetting) {
@@ -112,7 +112,7 @@ TEST_F(InformationScreenTest, LinesForEachSetting) {
     ASSERT_FALSE(RunWithKeys(*host, ShowInformation, "")) << "waits for a key";
     for (const auto& [row, text] : c.rows) EXPECT_EQ(InteriorRow(row), Padded(text, kWidth)) << "row " << row;
     ExpectFrameAndTitle();
-    EXPECT_EQ(AttrAt(kLeft + 1, kTop + 5), kTextAttr);
+    EXPECT_EQ(kVideo.Attr(kLeft + 1, kTop + 5), kTextAttr);
   }
 }
 
@@ -132,12 +132,12 @@ TEST_F(InformationScreenTest, RightHandValuesShareOneColumn) {
   const std::pair<int, const char*> values[] = {
       {7, "ON "}, {8, "  0"}, {9, "OFF"}, {10, "FFh"}, {11, "00h"}};
   for (const auto& [row, value] : values)
-    EXPECT_EQ(TextAt(kValueColumn, kTop + row - 1, 3), value) << "row " << row;
-  EXPECT_EQ(CharAt(kValueColumn - 2, kTop + 6), ':');
+    EXPECT_EQ(kVideo.Text(kValueColumn, kTop + row - 1, 3), value) << "row " << row;
+  EXPECT_EQ(kVideo.Char(kValueColumn - 2, kTop + 6), ':');
 }
 
 TEST_F(InformationScreenTest, AnyKeyClosesWithTheScreenAndAsciiAreaBack) {
-  const ScreenCells before = Snapshot();
+  const std::string before = kScreen.Bytes();
   ASSERT_TRUE(RunWithKeys(*host, ShowInformation, "x"));
   ExpectClosed(before, 'x', "");
 }
@@ -145,7 +145,7 @@ TEST_F(InformationScreenTest, AnyKeyClosesWithTheScreenAndAsciiAreaBack) {
 // F1 is 00h, 3Bh: the 00h closes the window and 3Bh is left for the main
 // loop, which reads it as an ordinary key.
 TEST_F(InformationScreenTest, ExtendedKeyLeavesItsSecondCodeQueued) {
-  const ScreenCells before = Snapshot();
+  const std::string before = kScreen.Bytes();
   ASSERT_TRUE(RunWithKeys(*host, ShowInformation, "\x1bOP"));
   ExpectClosed(before, 0x00, "\x3b");
 }

@@ -51,24 +51,24 @@ TEST_F(InputFiltersDialogTest, FieldsShowTheCurrentMasks) {
     SCOPED_TRACE(c.entered);
     SetUp();
     ASSERT_FALSE(Run(std::vector<KeyCode>(c.entered, kKeyEnter)));
-    EXPECT_EQ(TextAt(c.column - 1, c.row - 1, 2), c.preset);
-    EXPECT_EQ(AttrAt(c.column - 1, c.row - 1), kFieldAttr);
-    EXPECT_EQ(AttrAt(c.column, c.row - 1), kFieldAttr);
+    EXPECT_EQ(kVideo.Text(c.column - 1, c.row - 1, 2), c.preset);
+    EXPECT_EQ(kVideo.Attr(c.column - 1, c.row - 1), kFieldAttr);
+    EXPECT_EQ(kVideo.Attr(c.column, c.row - 1), kFieldAttr);
   }
   // The whole dialog, waiting in its last field.
   // The whole dialog (0-based positions), waiting in its last field.
-  EXPECT_EQ(TextAt(29, 8, 22), " Change Input Filters ");
-  EXPECT_EQ(TextAt(11, 10, 47), " AND filter for incoming characters (0-FFh): FF");
-  EXPECT_EQ(TextAt(11, 11, 46), " OR filter for incoming characters (0-FFh): 00");
-  EXPECT_EQ(TextAt(11, 12, 56), " Exclusive OR filter for incoming characters (0-FFh): 00");
-  EXPECT_EQ(AttrAt(11, 10), kTextAttr);
-  EXPECT_EQ(CharAt(10, 8), 0xC9) << "double frame";
+  EXPECT_EQ(kVideo.Text(29, 8, 22), " Change Input Filters ");
+  EXPECT_EQ(kVideo.Text(11, 10, 47), " AND filter for incoming characters (0-FFh): FF");
+  EXPECT_EQ(kVideo.Text(11, 11, 46), " OR filter for incoming characters (0-FFh): 00");
+  EXPECT_EQ(kVideo.Text(11, 12, 56), " Exclusive OR filter for incoming characters (0-FFh): 00");
+  EXPECT_EQ(kVideo.Attr(11, 10), kTextAttr);
+  EXPECT_EQ(kVideo.Char(10, 8), 0xC9) << "double frame";
 }
 
 TEST_F(InputFiltersDialogTest, PresetsKeepTheirLeadingZero) {
   State.FilterAnd = 0x0A;
   ASSERT_FALSE(Run({}));
-  EXPECT_EQ(TextAt(56, 10, 2), "0A");
+  EXPECT_EQ(kVideo.Text(56, 10, 2), "0A");
 }
 
 struct EntryCase {
@@ -108,9 +108,9 @@ TEST_F(InputFiltersDialogTest, EntriesBecomeMasks) {
 // The window goes, the screen under it comes back, and traffic goes on at
 // the ASCII cursor in the colours of received bytes.
 TEST_F(InputFiltersDialogTest, ReturnsToTheAsciiAreaWhereItWas) {
-  const ScreenCells screen = Snapshot();
+  const std::string screen = kScreen.Bytes();
   ASSERT_TRUE(Run(KeysOf("\r\r\r")));
-  EXPECT_TRUE(Snapshot() == screen);
+  EXPECT_TRUE(kScreen.Bytes() == screen);
   ExpectAsciiAreaActive();
   EXPECT_EQ(State.SettingsChanged, 0) << "the masks are no setting";
 }

@@ -1,8 +1,7 @@
 // Set-up for the operator functions that use the line (file transmit, DOS
 // shell): a fresh headless PC whose host lets a test look at the program
 // while it waits, a scratch working folder, the default settings, the main
-// screen with some traffic in the ASCII area, and the line open. Screen
-// positions in the helpers are 1-based (column 1-80, row 1-25).
+// screen with some traffic in the ASCII area, and the line open.
 #pragma once
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -32,6 +31,7 @@
 #include "screen/screen_roles.h"
 #include "screen/window_stack.h"
 #include "serial/serial_driver.h"
+#include "tests/support/screen_cells.h"
 
 // A headless host with a hook at every sleep (a key wait, a delay, idle).
 class WatchedHost : public HeadlessHost {
@@ -42,22 +42,6 @@ class WatchedHost : public HeadlessHost {
     HeadlessHost::Sleep(deadline, wakeOnInput, lineInterest);
   }
 };
-
-inline uint8_t ScreenChar(int column, int row) {
-  return VideoPeekByte(kColourSegment, CellOffset(column - 1, row - 1));
-}
-inline uint8_t ScreenAttr(int column, int row) {
-  return VideoPeekByte(kColourSegment, static_cast<uint16_t>(CellOffset(column - 1, row - 1) + 1));
-}
-inline std::string ScreenRun(int column, int row, int count) {
-  std::string text;
-  for (int c = column; c < column + count; ++c) text += static_cast<char>(ScreenChar(c, row));
-  return text;
-}
-inline std::string ScreenBytes() {
-  const uint8_t* cells = VideoSegmentBase(kColourSegment);
-  return std::string(cells, cells + kScreenBytes);
-}
 
 class LineFunctionTest : public ::testing::Test {
  protected:

@@ -40,7 +40,7 @@ class MacroFilesTest : public MacroTest {
     MacroTest::SetUp();
     host->onSleep = [this] {
       if (WindowCount == 0) return;
-      std::string row = ScreenRun(2, 13, 78);
+      std::string row = kScreen.Text(2, 13, 78);
       row.erase(row.find_last_not_of(' ') + 1);
       if (!row.empty() && (messages.empty() || messages.back() != row)) messages.push_back(row);
     };
@@ -72,13 +72,13 @@ TEST_F(MacroFilesTest, BothDialogsOfferTheRememberedNameInTheirWindow) {
     CloseLeftWindows();
     ASSERT_FALSE(RunDialog(c.dialog, {}));
     ASSERT_EQ(WindowCount, 1);
-    EXPECT_NE(ScreenRun(1, 11, 80).find(c.title), std::string::npos);
-    EXPECT_EQ(ScreenChar(1, 11), 0xC9) << "a double frame over rows 11-14";
-    EXPECT_EQ(ScreenChar(80, 14), 0xBC);
-    EXPECT_EQ(ScreenRun(2, 12, 37), c.prompt);
-    EXPECT_EQ(ScreenAttr(2, 12), kTextAttr);
-    EXPECT_EQ(ScreenRun(39, 12, 42), "PORTLUX.MAC" + std::string(29 + 1, ' ') + "\xBA") << "40 wide";
-    for (int column = 39; column <= 78; ++column) EXPECT_EQ(ScreenAttr(column, 12), kFieldAttr);
+    EXPECT_NE(kScreen.Text(1, 11, 80).find(c.title), std::string::npos);
+    EXPECT_EQ(kScreen.Char(1, 11), 0xC9) << "a double frame over rows 11-14";
+    EXPECT_EQ(kScreen.Char(80, 14), 0xBC);
+    EXPECT_EQ(kScreen.Text(2, 12, 37), c.prompt);
+    EXPECT_EQ(kScreen.Attr(2, 12), kTextAttr);
+    EXPECT_EQ(kScreen.Text(39, 12, 42), "PORTLUX.MAC" + std::string(29 + 1, ' ') + "\xBA") << "40 wide";
+    for (int column = 39; column <= 78; ++column) EXPECT_EQ(kScreen.Attr(column, 12), kFieldAttr);
   }
 }
 
@@ -144,7 +144,7 @@ TEST_F(MacroFilesTest, EscOrAnEmptyNameClosesAtOnceWithoutTouchingAFile) {
   }
   // The name the load dialog kept is offered the next time.
   ASSERT_FALSE(RunDialog(SaveMacrosDialog, {}));
-  EXPECT_EQ(ScreenRun(39, 12, 9), "OTHER.MAC");
+  EXPECT_EQ(kScreen.Text(39, 12, 9), "OTHER.MAC");
 }
 
 TEST_F(MacroFilesTest, LoadingAMissingFileSaysSoWithTwoBeepsAndChangesNoMacro) {

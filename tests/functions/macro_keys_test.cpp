@@ -144,22 +144,22 @@ TEST_F(MacroTest, TheEditorShowsTheTextAsStoredOverTheKeyCodes) {
   ASSERT_EQ(WindowCount, 2);
   EXPECT_EQ(MacroText(State.Macros[7]), "ab@\x01\x00"s);
 
-  EXPECT_NE(ScreenRun(1, 1, 80).find(" Macro Define/Change "), std::string::npos);
-  EXPECT_EQ(ScreenRun(2, 2, 78),
+  EXPECT_NE(kScreen.Text(1, 1, 80).find(" Macro Define/Change "), std::string::npos);
+  EXPECT_EQ(kScreen.Text(2, 2, 78),
             " Macro #7   Backspace in macro: @    Ctl-A: Pause 1 second    Ctl-End: Exit" + std::string(3, ' '));
-  EXPECT_EQ(ScreenRun(2, 3, 6), "ab@\x01\x00 "s);
-  for (int c = 2; c <= 6; ++c) EXPECT_EQ(ScreenAttr(c, 3), kFrameAttr) << "column " << c;
+  EXPECT_EQ(kScreen.Text(2, 3, 6), "ab@\x01\x00 "s);
+  for (int c = 2; c <= 6; ++c) EXPECT_EQ(kScreen.Attr(c, 3), kFrameAttr) << "column " << c;
   EXPECT_EQ(Console.left, 2);
   EXPECT_EQ(Console.top, 2);
   EXPECT_EQ(CursorColumn(), 6) << "just after the text";
   EXPECT_EQ(CursorRow(), 2);
 
   for (int k = 1; k <= kKeyCodeRows; ++k) {
-    EXPECT_EQ(ScreenRun(3, k + 5, 76), Row(k)) << "row " << k;
-    EXPECT_EQ(ScreenAttr(3, k + 5), kTextAttr);
+    EXPECT_EQ(kScreen.Text(3, k + 5, 76), Row(k)) << "row " << k;
+    EXPECT_EQ(kScreen.Attr(3, k + 5), kTextAttr);
   }
-  EXPECT_EQ(ScreenChar(1, 5), 0xC9) << "the key codes in a double frame";
-  EXPECT_EQ(ScreenChar(80, 25), 0xBC);
+  EXPECT_EQ(kScreen.Char(1, 5), 0xC9) << "the key codes in a double frame";
+  EXPECT_EQ(kScreen.Char(80, 25), 0xBC);
 }
 
 struct NumberCase {
@@ -181,21 +181,21 @@ TEST_F(MacroTest, TheNumberPromptAsksAgainUntil1To10) {
     ASSERT_FALSE(RunSpaced(DefineMacro, c.keys));
     ASSERT_EQ(WindowCount, 2);
     if (c.header == nullptr) {
-      EXPECT_EQ(ScreenRun(2, 2, 48), " Define/change which macro (1-10, ESC to exit)? ");
-      EXPECT_EQ(ScreenRun(50, 2, 2), "  ") << "the field runs again, empty";
-      EXPECT_EQ(ScreenAttr(50, 2), kFieldAttr);
+      EXPECT_EQ(kScreen.Text(2, 2, 48), " Define/change which macro (1-10, ESC to exit)? ");
+      EXPECT_EQ(kScreen.Text(50, 2, 2), "  ") << "the field runs again, empty";
+      EXPECT_EQ(kScreen.Attr(50, 2), kFieldAttr);
     } else {
-      EXPECT_EQ(ScreenRun(2, 2, static_cast<int>(std::string(c.header).size())), c.header);
+      EXPECT_EQ(kScreen.Text(2, 2, static_cast<int>(std::string(c.header).size())), c.header);
     }
   }
 }
 
 TEST_F(MacroTest, EscAtTheNumberPromptClosesBothWindows) {
   State.Macros[1] = MacroOf("keep");
-  const std::string before = ScreenBytes();
+  const std::string before = kScreen.Bytes();
   ASSERT_TRUE(RunSpaced(DefineMacro, Keys({"0", "\r", "1", kEsc})));
   EXPECT_EQ(WindowCount, 0);
-  EXPECT_EQ(ScreenBytes(), before);
+  EXPECT_EQ(kScreen.Bytes(), before);
   EXPECT_EQ(Macros(), (MacroSet{"keep"}));
 }
 
@@ -204,19 +204,19 @@ TEST_F(MacroTest, TheDisplayListsTheMacrosWithTheirKeyDigitsOnTheFrame) {
   SetMacros(MacroSet{"first", "", long77, "", "", "", "", "", "back@space", "ten"});
   ASSERT_FALSE(RunSpaced(DisplayMacros, {}));
   ASSERT_EQ(WindowCount, 1);
-  EXPECT_NE(ScreenRun(1, 5, 80).find(" Display Macros "), std::string::npos);
+  EXPECT_NE(kScreen.Text(1, 5, 80).find(" Display Macros "), std::string::npos);
   for (int i = 1; i <= 10; ++i) {
-    EXPECT_EQ(ScreenChar(1, i + 6), "1234567890"[i - 1]) << "macro " << i;
-    EXPECT_EQ(ScreenAttr(1, i + 6), kTextAttr);
+    EXPECT_EQ(kScreen.Char(1, i + 6), "1234567890"[i - 1]) << "macro " << i;
+    EXPECT_EQ(kScreen.Attr(1, i + 6), kTextAttr);
   }
-  EXPECT_EQ(ScreenRun(3, 7, 6), "first ");
-  EXPECT_EQ(ScreenAttr(3, 7), kFrameAttr);
-  EXPECT_EQ(ScreenRun(3, 9, 77), long77) << "77 bytes end at column 79";
-  EXPECT_EQ(ScreenChar(80, 9), 0xBA) << "inside the frame";
-  EXPECT_EQ(ScreenRun(3, 15, 10), "back@space");
-  EXPECT_EQ(ScreenRun(3, 16, 3), "ten");
-  EXPECT_EQ(ScreenRun(28, 17, 24), "Press any key to exit...");
-  EXPECT_EQ(ScreenAttr(28, 17), kTextAttr);
+  EXPECT_EQ(kScreen.Text(3, 7, 6), "first ");
+  EXPECT_EQ(kScreen.Attr(3, 7), kFrameAttr);
+  EXPECT_EQ(kScreen.Text(3, 9, 77), long77) << "77 bytes end at column 79";
+  EXPECT_EQ(kScreen.Char(80, 9), 0xBA) << "inside the frame";
+  EXPECT_EQ(kScreen.Text(3, 15, 10), "back@space");
+  EXPECT_EQ(kScreen.Text(3, 16, 3), "ten");
+  EXPECT_EQ(kScreen.Text(28, 17, 24), "Press any key to exit...");
+  EXPECT_EQ(kScreen.Attr(28, 17), kTextAttr);
 }
 
 struct ClosingKeyCase {
@@ -279,7 +279,7 @@ TEST_F(MacroTest, SendingFollowsTheDelaySwitch) {
     EXPECT_EQ((host->now - start) / 1000, c.tookMs);
     EXPECT_EQ(State.OutCount, c.counted);
     EXPECT_EQ(State.InCount, 0);
-    EXPECT_EQ(ScreenRun(74, 13, 5), "    " + std::to_string(c.counted)) << "the Out field";
+    EXPECT_EQ(kScreen.Text(74, 13, 5), "    " + std::to_string(c.counted)) << "the Out field";
   }
 }
 
@@ -313,10 +313,11 @@ TEST_P(ArrivalTest, ReceivedDataDuringAMacro) {
   SendMacro(10);
   EXPECT_EQ(Sent(), "hi");
   EXPECT_EQ(State.InCount, c.inCount);
-  EXPECT_EQ(ScreenRun(3, 3, 8), c.shown) << "after the fixture's traffic, rx!";
-  for (size_t i = 0; i < c.attrs.size(); ++i) EXPECT_EQ(ScreenAttr(6 + static_cast<int>(i), 3), c.attrs[i]) << i;
-  EXPECT_EQ(ScreenRun(3, 15, 12), c.hex);
-  EXPECT_EQ(ScreenRun(64, 13, 5), "    " + std::to_string(c.inCount));
+  EXPECT_EQ(kScreen.Text(3, 3, 8), c.shown) << "after the fixture's traffic, rx!";
+  for (size_t i = 0; i < c.attrs.size(); ++i)
+    EXPECT_EQ(kScreen.Attr(6 + static_cast<int>(i), 3), c.attrs[i]) << i;
+  EXPECT_EQ(kScreen.Text(3, 15, 12), c.hex);
+  EXPECT_EQ(kScreen.Text(64, 13, 5), "    " + std::to_string(c.inCount));
   EXPECT_EQ(ReceivedLater(), c.later);
   CaptureClose();
   EXPECT_EQ(Get(kCaptureFileName), c.captured) << "received bytes only";

@@ -21,39 +21,39 @@ class TransmitTest : public LineFunctionTest {
   bool Transmit(const std::string& typedName) { return Run(TransmitFile, typedName + "\r"); }
 
   // The text of the In or Out field of the status line.
-  static std::string CountField(int zeroBasedColumn) { return ScreenRun(zeroBasedColumn + 1, 13, 5); }
+  static std::string CountField(int zeroBasedColumn) { return kScreen.Text(zeroBasedColumn + 1, 13, 5); }
 };
 
 TEST_F(TransmitTest, NameWindowAsksInItsFieldOverTheTrafficDisplay) {
   EXPECT_FALSE(Run(TransmitFile, "no tes*"));  // left waiting in the field
-  EXPECT_EQ(ScreenRun(1, 11, 1), "\xC9");
-  EXPECT_EQ(ScreenRun(80, 14, 1), "\xBC");
-  EXPECT_EQ(ScreenRun(34, 11, 15), " Transmit File ");
-  EXPECT_EQ(ScreenRun(2, 12, 33), " File to transmit (ESC to exit): ");
-  EXPECT_EQ(ScreenAttr(2, 12), kTextAttr);
+  EXPECT_EQ(kScreen.Text(1, 11, 1), "\xC9");
+  EXPECT_EQ(kScreen.Text(80, 14, 1), "\xBC");
+  EXPECT_EQ(kScreen.Text(34, 11, 15), " Transmit File ");
+  EXPECT_EQ(kScreen.Text(2, 12, 33), " File to transmit (ESC to exit): ");
+  EXPECT_EQ(kScreen.Attr(2, 12), kTextAttr);
   // Typed in small letters, shown in capitals in the 44-column field; a
   // space and a character that is no file name's are refused.
-  EXPECT_EQ(ScreenRun(35, 12, 44), "NOTES" + std::string(39, ' '));
-  for (int column = 35; column <= 78; ++column) EXPECT_EQ(ScreenAttr(column, 12), kFieldAttr) << column;
-  EXPECT_NE(ScreenAttr(79, 12), kFieldAttr);
+  EXPECT_EQ(kScreen.Text(35, 12, 44), "NOTES" + std::string(39, ' '));
+  for (int column = 35; column <= 78; ++column) EXPECT_EQ(kScreen.Attr(column, 12), kFieldAttr) << column;
+  EXPECT_NE(kScreen.Attr(79, 12), kFieldAttr);
 }
 
 TEST_F(TransmitTest, EscInTheNameFieldSendsNothingAndPutsTheScreenBack) {
   Put("notes.txt", "data");
-  const std::string before = ScreenBytes();
+  const std::string before = kScreen.Bytes();
   EXPECT_TRUE(Run(TransmitFile, "notes.txt\x1b"));
   EXPECT_EQ(Sent(), "");
   EXPECT_EQ(State.OutCount, 0);
-  EXPECT_EQ(ScreenBytes(), before);
+  EXPECT_EQ(kScreen.Bytes(), before);
   ExpectAsciiAreaActive();
 }
 
 TEST_F(TransmitTest, AMissingFileBeepsShowsTheMessageAndAsksAgainWithAnEmptyField) {
   EXPECT_FALSE(Run(TransmitFile, "missing.txt\r"));
   EXPECT_TRUE(Beeped());
-  EXPECT_EQ(ScreenRun(2, 13, 20), " File doesn't exist!");
-  EXPECT_EQ(ScreenRun(2, 12, 33), " File to transmit (ESC to exit): ");
-  EXPECT_EQ(ScreenRun(35, 12, 44), std::string(44, ' '));
+  EXPECT_EQ(kScreen.Text(2, 13, 20), " File doesn't exist!");
+  EXPECT_EQ(kScreen.Text(2, 12, 33), " File to transmit (ESC to exit): ");
+  EXPECT_EQ(kScreen.Text(35, 12, 44), std::string(44, ' '));
   EXPECT_EQ(Sent(), "");
 }
 
@@ -181,10 +181,10 @@ TEST_F(TransmitWithTrafficTest, ReceivedBytesAreShownBeforeTheNextFileByte) {
   SendWithReplies("AB", "xyz");
   // After "rx!" of the set-up: A echoed, the three received bytes, B.
   const int column = kAsciiWindow.left + kAsciiColumn - 1, row = kAsciiWindow.top + kAsciiRow - 1;
-  EXPECT_EQ(ScreenRun(column, row, 5), "AxyzB");
+  EXPECT_EQ(kScreen.Text(column, row, 5), "AxyzB");
   const uint8_t attrs[] = {kEchoAttr, kTextAttr, kTextAttr, kTextAttr, kEchoAttr};
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(ScreenAttr(column + i, row), attrs[i]) << i;
-  EXPECT_EQ(ScreenRun(kHexWindow.left, kHexWindow.top, 15), "41 78 79 7A 42 ");
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(kScreen.Attr(column + i, row), attrs[i]) << i;
+  EXPECT_EQ(kScreen.Text(kHexWindow.left, kHexWindow.top, 15), "41 78 79 7A 42 ");
   EXPECT_EQ(State.InCount, 3);
   EXPECT_EQ(CountField(kInFieldColumn), "    3");
   EXPECT_EQ(State.OutCount, 2);

@@ -10,6 +10,7 @@
 #include "screen/console.h"
 #include "screen/screen_primitives.h"
 #include "tests/input/key_script.h"
+#include "tests/support/screen_cells.h"
 
 namespace {
 
@@ -149,12 +150,7 @@ void MarkFieldRow() {
   WriteAt(0, kRow - 1, 0x07, row.bytes());
 }
 
-std::string FieldCells(int count) {
-  std::string cells;
-  for (int c = 0; c < count; ++c)
-    cells += static_cast<char>(VideoPeekByte(kColourSegment, static_cast<uint16_t>(((kRow - 1) * 80 + kColumn - 1 + c) * 2)));
-  return cells;
-}
+std::string FieldCells(int count) { return kScreen.Text(kColumn, kRow, count); }
 
 // The key handler alone, without a screen: every key of the script is
 // taken, and the editing ends on the last one exactly when the script says.
@@ -237,8 +233,7 @@ TEST_F(EditFieldTest, FieldAttributeAndConsoleLeftAlone) {
   FieldText text = TextOf(s.preset);
   KeyCode exitKey;
   ASSERT_TRUE(Run(s, text, exitKey));
-  for (int c = 0; c < 5; ++c)
-    EXPECT_EQ(VideoPeekByte(kColourSegment, static_cast<uint16_t>(((kRow - 1) * 80 + kColumn - 1 + c) * 2 + 1)), 0x70);
+  EXPECT_TRUE(kScreen.RunHasAttr(kColumn, kRow, 5, 0x70));
   EXPECT_EQ(Console.left, before.left);
   EXPECT_EQ(Console.top, before.top);
   EXPECT_EQ(Console.right, before.right);
@@ -247,7 +242,7 @@ TEST_F(EditFieldTest, FieldAttributeAndConsoleLeftAlone) {
   // The console cursor follows the field's cursor: output continues after
   // the typed character.
   ConsoleWriteText("x");
-  EXPECT_EQ(VideoPeekByte(kColourSegment, static_cast<uint16_t>(((kRow - 1) * 80 + kColumn) * 2)), 'x');
+  EXPECT_EQ(kScreen.Char(kColumn + 1, kRow), 'x');
 }
 
 TEST_F(EditFieldTest, InsertModeCursorAndTwoLinesAtTheEnd) {

@@ -8,7 +8,7 @@
 #include "platform/headless/headless_host.h"
 #include "platform/pc/keyboard.h"
 #include "screen/console.h"
-#include "screen_test_cells.h"
+#include "tests/support/screen_cells.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ TEST(ConsoleBreak, StopsAtTheNextOutputOrKeyAccess) {
     SCOPED_TRACE(c.name);
     HeadlessHost& host = ResetHeadless();
     ConsoleInit();
-    FillScreen(kColourSegment, '.', 0x07);
+    kVideo.Fill('.', 0x07);
     SetViewport(3, 2, 77, 11);
     ConsoleWriteText("ok");
     host.Type("xyz");
@@ -43,7 +43,7 @@ TEST(ConsoleBreak, StopsAtTheNextOutputOrKeyAccess) {
     } catch (const ProgramExit& e) {
       EXPECT_EQ(e.code, kBreakExitCode);
     }
-    EXPECT_EQ(TextAt(2, 1, 5), "ok^C.");  // and not the A
+    EXPECT_EQ(kVideo.Text(2, 1, 5), "ok^C.");  // and not the A
     EXPECT_EQ(CursorColumn(), 1);
     EXPECT_EQ(CursorRow(), 2);
     EXPECT_FALSE(BreakPending());

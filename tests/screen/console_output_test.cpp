@@ -5,7 +5,7 @@
 #include "platform/headless/headless_host.h"
 #include "platform/pc/bios_video.h"
 #include "screen/console.h"
-#include "screen_test_cells.h"
+#include "tests/support/screen_cells.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ class ConsoleOutputTest : public ::testing::Test {
   void SetUp() override {
     host_ = &ResetHeadless();
     ConsoleInit();
-    FillScreen(kColourSegment, '.', 0x07);
+    kVideo.Fill('.', 0x07);
     SetViewport(11, 6, 20, 9);
     SetTextColour(15);
   }
@@ -24,7 +24,7 @@ class ConsoleOutputTest : public ::testing::Test {
     ConsoleWrite(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   }
   // `count` cells of viewport row `row` (1-based).
-  std::string ViewportRow(int row, int count = 10) { return TextAt(10, 4 + row, count); }
+  std::string ViewportRow(int row, int count = 10) { return kVideo.Text(10, 4 + row, count); }
   HeadlessHost* host_ = nullptr;
 };
 
@@ -59,7 +59,7 @@ TEST_F(ConsoleOutputTest, ControlBytesActAndEveryOtherByteIsAGlyph) {
   SetUp();
   Write("AB\nC");
   EXPECT_EQ(ViewportRow(2, 3), "..C");
-  EXPECT_EQ(AttrAt(12, 6), 0x0F);
+  EXPECT_EQ(kVideo.Attr(12, 6), 0x0F);
 }
 
 // A flood of BEL bytes rings without stalling: tone start and stop, no wait.
@@ -81,7 +81,7 @@ TEST_F(ConsoleOutputTest, OutputPastTheRightEdgeGoesOnAtTheNextRow) {
   Write("X");
   EXPECT_EQ(ViewportRow(1), "0123456789");
   EXPECT_EQ(ViewportRow(2, 2), "X.");
-  EXPECT_EQ(CharAt(20, 5), '.');  // nothing beyond the viewport's edge
+  EXPECT_EQ(kVideo.Char(20, 5), '.');  // nothing beyond the viewport's edge
 
   // The same row written in two parts, split anywhere, ends the same way:
   // a write that stops short of the edge leaves the cursor on the row.
@@ -110,16 +110,16 @@ TEST_F(ConsoleOutputTest, ScrollingAtTheBottomMovesRowsUpAndBlanksInTheCurrentAt
   EXPECT_EQ(ViewportRow(2), "row3......");
   EXPECT_EQ(ViewportRow(3), "row4......");
   EXPECT_EQ(ViewportRow(4), "          ");
-  for (int c = 10; c < 20; ++c) EXPECT_EQ(AttrAt(c, 8), 0x1E) << c;
-  EXPECT_EQ(AttrAt(10, 7), 0x0F);  // moved rows keep their colours
+  for (int c = 10; c < 20; ++c) EXPECT_EQ(kVideo.Attr(c, 8), 0x1E) << c;
+  EXPECT_EQ(kVideo.Attr(10, 7), 0x0F);  // moved rows keep their colours
 
   // Outside the viewport nothing moved: the rows above and below, and the
   // columns either side.
-  EXPECT_EQ(TextAt(9, 4, 12), "............");
-  EXPECT_EQ(TextAt(9, 9, 12), "............");
+  EXPECT_EQ(kVideo.Text(9, 4, 12), "............");
+  EXPECT_EQ(kVideo.Text(9, 9, 12), "............");
   for (int r = 5; r <= 8; ++r) {
-    EXPECT_EQ(CharAt(9, r), '.') << r;
-    EXPECT_EQ(CharAt(20, r), '.') << r;
+    EXPECT_EQ(kVideo.Char(9, r), '.') << r;
+    EXPECT_EQ(kVideo.Char(20, r), '.') << r;
   }
 
   // A glyph in the last cell scrolls too.
@@ -139,11 +139,11 @@ TEST_F(ConsoleOutputTest, WriteCharAndWriteTextGoTheSameWay) {
 }
 
 TEST_F(ConsoleOutputTest, WritesTheSegmentTheModeByteSelects) {
-  FillScreen(kMonoSegment, '.', 0x07);
+  kVideo.On(kMonoSegment).Fill('.', 0x07);
   SetBiosVideoMode(7);
   Write("M");
-  EXPECT_EQ(CharAt(10, 5, kMonoSegment), 'M');
-  EXPECT_EQ(CharAt(10, 5, kColourSegment), '.');
+  EXPECT_EQ(kVideo.On(kMonoSegment).Char(10, 5), 'M');
+  EXPECT_EQ(kVideo.Char(10, 5), '.');
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include "platform/headless/headless_host.h"
 #include "platform/pc/bios_video.h"
 #include "screen/console.h"
-#include "screen_test_cells.h"
+#include "tests/support/screen_cells.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ class ConsoleViewportTest : public ::testing::Test {
   void SetUp() override {
     ResetHeadless();
     ConsoleInit();
-    FillScreen(kColourSegment, '.', 0x07);
+    kVideo.Fill('.', 0x07);
   }
 };
 
@@ -77,12 +77,12 @@ TEST_F(ConsoleViewportTest, ClearFillsOnlyTheViewportInTheCurrentAttribute) {
   EXPECT_EQ(CursorColumn(), 1);
   EXPECT_EQ(CursorRow(), 1);
   for (int r = 5; r <= 8; ++r) {
-    EXPECT_EQ(TextAt(9, r, 12), ".          .") << r;
-    EXPECT_EQ(AttrAt(10, r), 0x17) << r;
-    EXPECT_EQ(AttrAt(19, r), 0x17) << r;
+    EXPECT_EQ(kVideo.Text(9, r, 12), ".          .") << r;
+    EXPECT_EQ(kVideo.Attr(10, r), 0x17) << r;
+    EXPECT_EQ(kVideo.Attr(19, r), 0x17) << r;
   }
-  EXPECT_EQ(TextAt(10, 4, 10), "..........");
-  EXPECT_EQ(TextAt(10, 9, 10), "..........");
+  EXPECT_EQ(kVideo.Text(10, 4, 10), "..........");
+  EXPECT_EQ(kVideo.Text(10, 9, 10), "..........");
 }
 
 TEST_F(ConsoleViewportTest, TextColourAndBackgroundEachChangeOnlyTheirPart) {

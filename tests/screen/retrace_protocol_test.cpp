@@ -14,7 +14,7 @@
 #include "screen/console.h"
 #include "screen/counted_text.h"
 #include "screen/screen_primitives.h"
-#include "screen_test_cells.h"
+#include "tests/support/screen_cells.h"
 
 namespace {
 
@@ -171,12 +171,12 @@ TEST_F(RetraceTest, MonochromeCopiesWithoutTouchingThePort) {
   for (const Transfer& t : Transfers()) {
     SCOPED_TRACE(t.name);
     StartTrace(/*mono=*/true);
-    FillScreen(kColourSegment, '.', 0x07);
+    kVideo.Fill('.', 0x07);
     t.run();
     EXPECT_TRUE(trace_.accesses.empty());
-    EXPECT_EQ(CharAt(10, 4, kColourSegment), '.');
+    EXPECT_EQ(kVideo.Char(10, 4), '.');
     if (t.stored) {
-      EXPECT_EQ(CharAt(10, 4, kMonoSegment), t.stored);
+      EXPECT_EQ(kVideo.On(kMonoSegment).Char(10, 4), t.stored);
     }
   }
 }

@@ -6,7 +6,7 @@
 #include "screen/console.h"
 #include "screen/counted_text.h"
 #include "screen/screen_primitives.h"
-#include "screen_test_cells.h"
+#include "tests/support/screen_cells.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ class SaveRestoreCellsTest : public ::testing::TestWithParam<bool> {
     ResetHeadless(/*mono=*/GetParam());
     ConsoleInit();
     segment_ = GetParam() ? kMonoSegment : kColourSegment;
-    FillScreen(segment_, '.', 0x07);
+    kVideo.On(segment_).Fill('.', 0x07);
   }
   uint16_t segment_ = kColourSegment;
 };
@@ -31,12 +31,12 @@ TEST_P(SaveRestoreCellsTest, RoundTripsCharactersAndAttributes) {
   const uint8_t expected[8] = {'W', 0x4E, 'X', 0x4E, 'Y', 0x4E, 'Z', 0x4E};
   EXPECT_EQ(std::memcmp(saved, expected, sizeof saved), 0);
 
-  FillScreen(segment_, ' ', 0x07);
+  kVideo.On(segment_).Fill(' ', 0x07);
   RestoreCells(78, 3, 4, saved);
-  EXPECT_EQ(TextAt(78, 3, 2, segment_), "WX");
-  EXPECT_EQ(TextAt(0, 4, 3, segment_), "YZ ");
-  EXPECT_EQ(AttrAt(1, 4, segment_), 0x4E);
-  EXPECT_EQ(CharAt(77, 3, segment_), ' ');
+  EXPECT_EQ(kVideo.On(segment_).Text(78, 3, 2), "WX");
+  EXPECT_EQ(kVideo.On(segment_).Text(0, 4, 3), "YZ ");
+  EXPECT_EQ(kVideo.On(segment_).Attr(1, 4), 0x4E);
+  EXPECT_EQ(kVideo.On(segment_).Char(77, 3), ' ');
 }
 
 TEST_P(SaveRestoreCellsTest, CountZeroTransfersNothing) {
@@ -45,7 +45,7 @@ TEST_P(SaveRestoreCellsTest, CountZeroTransfersNothing) {
   EXPECT_EQ(buffer[0], 'q');
   EXPECT_EQ(buffer[1], 0x5A);
   RestoreCells(0, 0, 0, buffer);
-  EXPECT_EQ(CharAt(0, 0, segment_), '.');
+  EXPECT_EQ(kVideo.On(segment_).Char(0, 0), '.');
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, SaveRestoreCellsTest, ::testing::Values(false, true),

@@ -12,7 +12,7 @@
 #include "screen/console.h"
 #include "screen/counted_text.h"
 #include "screen/window_stack.h"
-#include "screen_test_cells.h"
+#include "tests/support/screen_cells.h"
 
 namespace {
 
@@ -156,38 +156,39 @@ TEST_F(WindowStackTest, StartUpWindowHasADoubleFrameABlankInsideAndAShadowBelowR
   const WindowEntry& e = WindowStack[1];
   EXPECT_EQ(std::vector<int>({e.X1, e.Y1, e.X2, e.Y2, e.Attr, e.Frame, e.Shadow}),
             std::vector<int>({12, 8, 66, 18, 0x07, 2, 2}));
-  EXPECT_EQ(TextAt(12, 8, 55), "\xC9" + std::string(53, '\xCD') + "\xBB");
+  EXPECT_EQ(kVideo.Text(12, 8, 55), "\xC9" + std::string(53, '\xCD') + "\xBB");
   for (int row = 9; row <= 17; ++row)
-    EXPECT_EQ(TextAt(12, row, 55), "\xBA" + std::string(53, ' ') + "\xBA") << row;
-  EXPECT_EQ(TextAt(12, 18, 55), "\xC8" + std::string(53, '\xCD') + "\xBC");
+    EXPECT_EQ(kVideo.Text(12, row, 55), "\xBA" + std::string(53, ' ') + "\xBA") << row;
+  EXPECT_EQ(kVideo.Text(12, 18, 55), "\xC8" + std::string(53, '\xCD') + "\xBC");
   for (int row = 8; row <= 18; ++row)
-    for (int column = 12; column <= 66; ++column) ASSERT_EQ(AttrAt(column, row), 0x07) << column << "," << row;
+    for (int column = 12; column <= 66; ++column)
+      ASSERT_EQ(kVideo.Attr(column, row), 0x07) << column << "," << row;
 
   // Shadow: column 68 (1-based) rows 10-19, row 20 columns 14-68.
-  EXPECT_EQ(original[CellOffset(67, 8)], CharAt(67, 8));  // beside the top row: untouched
+  EXPECT_EQ(original[CellOffset(67, 8)], kVideo.Char(67, 8));  // beside the top row: untouched
   for (int row = 9; row <= 18; ++row) {
-    EXPECT_EQ(CharAt(67, row), ' ') << row;
-    EXPECT_EQ(AttrAt(67, row), 0x07) << row;
+    EXPECT_EQ(kVideo.Char(67, row), ' ') << row;
+    EXPECT_EQ(kVideo.Attr(67, row), 0x07) << row;
   }
-  EXPECT_EQ(TextAt(13, 19, 55), std::string(55, ' '));
-  for (int column = 13; column <= 67; ++column) EXPECT_EQ(AttrAt(column, 19), 0x07) << column;
+  EXPECT_EQ(kVideo.Text(13, 19, 55), std::string(55, ' '));
+  for (int column = 13; column <= 67; ++column) EXPECT_EQ(kVideo.Attr(column, 19), 0x07) << column;
   // The covered corner under the bottom-left frame corner is saved, not drawn.
-  EXPECT_EQ(CharAt(12, 19), original[CellOffset(12, 19)]);
-  EXPECT_EQ(AttrAt(12, 19), original[CellOffset(12, 19) + 1]);
+  EXPECT_EQ(kVideo.Char(12, 19), original[CellOffset(12, 19)]);
+  EXPECT_EQ(kVideo.Attr(12, 19), original[CellOffset(12, 19) + 1]);
 }
 
 TEST_F(WindowStackTest, ShadowOneLiesLeftOfTheWindowAndBelowUpToTheColumnLeftOfTheRightEdge) {
   OpenWindow(10, 5, 30, 12, 7, 0, 1, 1);  // 0-based columns 9-29, rows 4-11
-  EXPECT_EQ(CharAt(8, 4), original[CellOffset(8, 4)]);  // beside the top row: untouched
+  EXPECT_EQ(kVideo.Char(8, 4), original[CellOffset(8, 4)]);  // beside the top row: untouched
   for (int row = 5; row <= 11; ++row) {
-    EXPECT_EQ(CharAt(8, row), ' ') << row;
-    EXPECT_EQ(AttrAt(8, row), 0x07) << row;
-    EXPECT_EQ(CharAt(30, row), original[CellOffset(30, row)]) << row;
+    EXPECT_EQ(kVideo.Char(8, row), ' ') << row;
+    EXPECT_EQ(kVideo.Attr(8, row), 0x07) << row;
+    EXPECT_EQ(kVideo.Char(30, row), original[CellOffset(30, row)]) << row;
   }
-  EXPECT_EQ(TextAt(8, 12, 21), std::string(21, ' '));
-  EXPECT_EQ(AttrAt(28, 12), 0x07);
-  EXPECT_EQ(CharAt(29, 12), original[CellOffset(29, 12)]);  // under the right edge: untouched
-  EXPECT_EQ(TextAt(9, 4, 21), "\xDA" + std::string(19, '\xC4') + "\xBF");
+  EXPECT_EQ(kVideo.Text(8, 12, 21), std::string(21, ' '));
+  EXPECT_EQ(kVideo.Attr(28, 12), 0x07);
+  EXPECT_EQ(kVideo.Char(29, 12), original[CellOffset(29, 12)]);  // under the right edge: untouched
+  EXPECT_EQ(kVideo.Text(9, 4, 21), "\xDA" + std::string(19, '\xC4') + "\xBF");
 }
 
 // A 3 x 3 window shows all seven characters of a style in their places;
@@ -202,7 +203,7 @@ TEST_F(WindowStackTest, EveryFrameStyleDrawsItsCharactersInTheirPlaces) {
   };
   for (uint8_t style = 1; style <= 9; ++style) {
     OpenWindow(20, 10, 22, 12, 7, 0, style, 0);
-    EXPECT_EQ(TextAt(19, 9, 3) + TextAt(19, 10, 3) + TextAt(19, 11, 3), styles[style - 1])
+    EXPECT_EQ(kVideo.Text(19, 9, 3) + kVideo.Text(19, 10, 3) + kVideo.Text(19, 11, 3), styles[style - 1])
         << "style " << int(style);
     CloseWindow();
   }
@@ -260,7 +261,7 @@ TEST_F(WindowStackTest, ThirtyFirstWindowIsRefusedAtTheCursorOfTheThirtieth) {
   EXPECT_EQ(WindowCount, kMaxWindows);
   EXPECT_EQ(std::memcmp(&WindowStack[kMaxWindows], &top, sizeof top), 0);
   // The 30th window: 0-based columns 29-69, rows 0-11; inside from (30, 1).
-  EXPECT_EQ(TextAt(30, 1, 17), "Too many Windows!");
+  EXPECT_EQ(kVideo.Text(30, 1, 17), "Too many Windows!");
   ExpectChangesOnlyIn(before, 30, 1, 17);
   ExpectConsole({31, 2, 69, 11, 1, 2, 0x07}, "after the refusal");
   host->tones.erase(host->tones.begin(), host->tones.begin() + static_cast<long>(tonesBefore));
@@ -276,7 +277,7 @@ TEST_F(WindowStackTest, WindowWithoutItsSaveBufferIsRefused) {
   FailNextAllocations(1);
   OpenWindow(32, 12, 46, 14, 0, 7, 0, 0);
   EXPECT_EQ(WindowCount, 1);
-  EXPECT_EQ(TextAt(11, 9, 22), "Not enough Heap space!");
+  EXPECT_EQ(kVideo.Text(11, 9, 22), "Not enough Heap space!");
   ExpectChangesOnlyIn(before, 11, 9, 22);
   ExpectConsole({12, 10, 68, 14, 1, 2, 0x07}, "after the refusal");
   EXPECT_EQ(BeepsSounded(*host), 4);
@@ -291,7 +292,7 @@ TEST_F(WindowStackTest, WindowWithoutItsSaveBufferIsRefused) {
 TEST_F(WindowStackTest, CloseOnAnEmptyStackIsRefused) {
   CloseWindow();
   EXPECT_EQ(WindowCount, 0);
-  EXPECT_EQ(TextAt(4, 6, 20), "No Window To Remove!");
+  EXPECT_EQ(kVideo.Text(4, 6, 20), "No Window To Remove!");
   ExpectChangesOnlyIn(original, 4, 6, 20);
   ExpectConsole({1, 1, 80, 25, 1, 8, 0x0F}, "after the refusal");
   EXPECT_EQ(BeepsSounded(*host), 4);
@@ -316,9 +317,9 @@ TEST_F(WindowStackTest, TitleColumnsAndRowsByWhere) {
     if (c.column < 0) {
       EXPECT_TRUE(changed.empty()) << "where " << int(c.where);
     } else {
-      EXPECT_EQ(TextAt(c.column, c.row, 14), " Line Setting ") << "where " << int(c.where);
-      EXPECT_EQ(AttrAt(c.column, c.row), 0x70) << "where " << int(c.where);
-      EXPECT_EQ(AttrAt(c.column + 13, c.row), 0x70) << "where " << int(c.where);
+      EXPECT_EQ(kVideo.Text(c.column, c.row, 14), " Line Setting ") << "where " << int(c.where);
+      EXPECT_EQ(kVideo.Attr(c.column, c.row), 0x70) << "where " << int(c.where);
+      EXPECT_EQ(kVideo.Attr(c.column + 13, c.row), 0x70) << "where " << int(c.where);
       EXPECT_EQ(changed.size(), 14u) << "where " << int(c.where);
     }
     CloseWindow();
@@ -329,10 +330,10 @@ TEST_F(WindowStackTest, TitleColumnsAndRowsByWhere) {
 TEST_F(WindowStackTest, TitleOnTheStartUpWindowAndOnTheBase) {
   OpenWindow(13, 9, 67, 19, 7, 0, 2, 2);  // 0-based columns 12-66
   WindowTitle(MakeText<80>(" Portlux ").bytes(), 0, 0x07);
-  EXPECT_EQ(TextAt(34, 8, 11), "\xCD Portlux \xCD");
+  EXPECT_EQ(kVideo.Text(34, 8, 11), "\xCD Portlux \xCD");
   CloseWindow();
   WindowTitle(MakeText<80>("AB").bytes(), 3, 0x07);  // the base: row 24
-  EXPECT_EQ(TextAt(39, 24, 2), "AB");
+  EXPECT_EQ(kVideo.Text(39, 24, 2), "AB");
 }
 
 // Windows that leave the screen and titles wider than their window: what is
