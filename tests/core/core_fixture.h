@@ -4,13 +4,9 @@
 // screen's layout is described.
 #pragma once
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 
 #include "core/capture_file.h"
@@ -21,6 +17,7 @@
 #include "platform/pc/video_memory.h"
 #include "program/main_loop.h"
 #include "serial/serial_driver.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/screen_cells.h"
 
 class CoreTest : public ::testing::Test {
@@ -30,17 +27,12 @@ class CoreTest : public ::testing::Test {
 
   void SetUp() override {
     ResetMachine();
-    previousFolder_ = std::filesystem::current_path();
-    char pattern[] = "/tmp/portlux-core-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    std::filesystem::current_path(folder_);
+    ASSERT_TRUE(folder.Ok());
+    folder.Enter();
   }
 
   void TearDown() override {
     if (FileIsOpen(State.CaptureFile)) CaptureClose();
-    std::filesystem::current_path(previousFolder_);
-    std::filesystem::remove_all(folder_);
   }
 
   // A fresh virtual PC (line timing off: each key test delivers one
@@ -74,13 +66,8 @@ class CoreTest : public ::testing::Test {
     ASSERT_TRUE(RunUntil([&] { return State.InCount == target; }));
   }
 
-  std::string CaptureContents() const {
-    std::ifstream in(folder_ / kCaptureFileName, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string CaptureContents() const { return Get(folder / kCaptureFileName); }
   std::string Sent() const { return std::string(line->sent.begin(), line->sent.end()); }
 
- private:
-  std::filesystem::path previousFolder_;
-  std::filesystem::path folder_;
+  ScratchFolder folder;
 };

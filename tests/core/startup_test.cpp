@@ -6,7 +6,6 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -25,11 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void Put(const std::string& name, const std::string& bytes) { std::ofstream(name, std::ios::binary) << bytes; }
-std::string Get(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 std::string Str(const Text80& t) { return std::string(reinterpret_cast<const char*>(t.chars), t.length); }
 
 // Screen text where "╔" etc. are their code page 437 bytes.

@@ -13,6 +13,7 @@
 
 #include "tests/e2e/line_pty.h"
 #include "tests/e2e/vterm_session.h"
+#include "tests/support/scratch_folder.h"
 
 // PC text colours.
 constexpr int kBlack = 0;
@@ -39,12 +40,9 @@ struct RunOptions {
 class PortluxE2e : public ::testing::Test {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/portlux-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = templ;
+    ASSERT_TRUE(folder_.Ok());
     ASSERT_TRUE(line_.Ok()) << "no pty for COM1";
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   testing::AssertionResult Start(const RunOptions& options = {}) {
     std::vector<std::string> env = {
@@ -158,7 +156,8 @@ class PortluxE2e : public ::testing::Test {
     EXPECT_EQ(now.c_lflag, before.c_lflag) << "COM1's settings not restored";
   }
 
-  std::string dir_;
+  ScratchFolder folder_;  // removed once the program and its terminal are gone
+  const std::string& dir_ = folder_.path();
   LinePty line_;
   VtermSession term_;
   std::string received_;

@@ -26,7 +26,7 @@ class DosShellTest : public LineFunctionTest {
  protected:
   // An executable file in the scratch folder, named as `name` spells it.
   std::string MakeProgram(const std::string& name) {
-    const std::string path = (Folder() / name).string();
+    const std::string path = folder / name;
     Put(path, "#!/bin/sh\n");
     chmod(path.c_str(), 0755);
     return path;
@@ -160,9 +160,8 @@ TEST_F(DosShellTest, NoComspecEntryIsFileNotFoundOverTheRestoredScreen) {
 
 TEST_F(DosShellTest, EachFailureShowsItsMessage) {
   const std::string program = MakeProgram("prog");
-  const std::string folder = Folder().string();
-  mkdir((folder + "/adir").c_str(), 0755);
-  Put(folder + "/plain", "not a program");
+  mkdir((folder / "adir").c_str(), 0755);
+  Put(folder / "plain", "not a program");
   struct Case {
     const char* what;
     std::string comspec;
@@ -170,10 +169,10 @@ TEST_F(DosShellTest, EachFailureShowsItsMessage) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"missing file", folder + "/none", 0, " File/path not found"},
-      {"missing folder", folder + "/nodir/sh", 0, " MSDOS result code: 3"},
-      {"a folder", folder + "/adir", 0, " MSDOS result code: 5"},
-      {"not executable", folder + "/plain", 0, " MSDOS result code: 5"},
+      {"missing file", folder / "none", 0, " File/path not found"},
+      {"missing folder", folder / "nodir/sh", 0, " MSDOS result code: 3"},
+      {"a folder", folder / "adir", 0, " MSDOS result code: 5"},
+      {"not executable", folder / "plain", 0, " MSDOS result code: 5"},
       {"host cannot run programs", program, ENOSYS, " Invalid function"},
       {"no memory", program, ENOMEM, " Not enough memory"},
       {"environment too big", program, E2BIG, " Bad environment (>32K)"},

@@ -4,13 +4,9 @@
 // screen with some traffic in the ASCII area, and the line open.
 #pragma once
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -31,6 +27,7 @@
 #include "screen/screen_roles.h"
 #include "screen/window_stack.h"
 #include "serial/serial_driver.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/screen_cells.h"
 
 // A headless host with a hook at every sleep (a key wait, a delay, idle).
@@ -51,11 +48,8 @@ class LineFunctionTest : public ::testing::Test {
   static constexpr int kAsciiColumn = 4, kAsciiRow = 2;
 
   void SetUp() override {
-    previousFolder_ = std::filesystem::current_path();
-    char pattern[] = "/tmp/portlux-functions-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    std::filesystem::current_path(folder_);
+    ASSERT_TRUE(folder.Ok());
+    folder.Enter();
 
     SerialDriverReset();
     host_ = std::make_unique<WatchedHost>();
@@ -79,8 +73,6 @@ class LineFunctionTest : public ::testing::Test {
     while (WindowCount > 0) CloseWindow();  // a case left waiting in a window
     if (FileIsOpen(State.CaptureFile)) CaptureClose();
     CloseLine();
-    std::filesystem::current_path(previousFolder_);
-    std::filesystem::remove_all(folder_);
   }
 
   static void SetDefaultSettings() {
@@ -105,14 +97,6 @@ class LineFunctionTest : public ::testing::Test {
   }
 
   std::string Sent() const { return std::string(line->sent.begin(), line->sent.end()); }
-  std::filesystem::path Folder() const { return folder_; }
-  static void Put(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
-  static std::string Get(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
   bool Beeped() const {
     for (const ToneEvent& tone : host->tones)
       if (tone.hz != 0) return true;
@@ -124,8 +108,8 @@ class LineFunctionTest : public ::testing::Test {
     ExpectAsciiAreaLeftAt(column, row);
   }
 
+  ScratchFolder folder;
+
  private:
   std::unique_ptr<WatchedHost> host_;
-  std::filesystem::path previousFolder_;
-  std::filesystem::path folder_;
 };

@@ -98,7 +98,7 @@ TEST_F(MacroFilesTest, SavingThenLoadingGivesBackTheSameTenMacros) {
   EXPECT_EQ(messages, std::vector<std::string>{" Macros have been saved."});
   EXPECT_EQ(MillisAfterKeys(10), 2000u) << "the message stays two seconds";
   EXPECT_EQ(WindowCount, 0);
-  EXPECT_EQ(Names(), std::vector<std::string>{"SAVED.MAC"});
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"SAVED.MAC"});
   EXPECT_EQ(Get("SAVED.MAC").substr(0, 4), "80\r\n");
 
   SetMacros(MacroSet{});
@@ -136,7 +136,7 @@ TEST_F(MacroFilesTest, EscOrAnEmptyNameClosesAtOnceWithoutTouchingAFile) {
     ASSERT_TRUE(RunDialog(c.dialog, c.keys));
     EXPECT_EQ(MacroText(State.MacroFileName), c.nameAfter);
     EXPECT_EQ(Macros(), (MacroSet{"kept"}));
-    EXPECT_EQ(Names(), std::vector<std::string>{"OTHER.MAC"});
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"OTHER.MAC"});
     EXPECT_EQ(Get("OTHER.MAC"), "1\r\nx\r\n");
     EXPECT_LT(MillisAfterKeys(c.keys.size()), 50u) << "closed at once";
     EXPECT_EQ(Beeps(), 0);
@@ -184,13 +184,13 @@ TEST_F(MacroFilesTest, ASaveThatCannotBeDoneIsReportedAndLosesNothing) {
   macros.fill(std::string(60, 'w'));  // 630 bytes of file: more than the full disk takes
   for (const FailedSaveCase& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const std::string& name : Names()) {
+    for (const std::string& name : folder.Names()) {
       fs::permissions(name, fs::perms::owner_all, fs::perm_options::add);
       fs::remove_all(name);
     }
     Put("KEEP.MAC", "3\r\nold\r\n");
     c.prepare();
-    const std::vector<std::string> namesBefore = Names();
+    const std::vector<std::string> namesBefore = folder.Names();
     SetMacros(macros);
     State.MacroFileName = MakeText<80>("PORTLUX.MAC");
     const int beepsBefore = Beeps();
@@ -208,7 +208,7 @@ TEST_F(MacroFilesTest, ASaveThatCannotBeDoneIsReportedAndLosesNothing) {
     EXPECT_EQ(WindowCount, 0);
     EXPECT_EQ(Macros(), macros);
     EXPECT_EQ(MacroText(State.MacroFileName), "PORTLUX.MAC");
-    EXPECT_EQ(Names(), namesBefore) << "no file left behind";
+    EXPECT_EQ(folder.Names(), namesBefore) << "no file left behind";
     EXPECT_EQ(Get("KEEP.MAC"), "3\r\nold\r\n");
   }
 }

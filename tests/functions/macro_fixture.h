@@ -1,12 +1,11 @@
 // Set-up for the macro tests: the line functions' PC (main screen drawn,
 // COM1 open on an in-memory line, a scratch working folder, a hook at every
 // wait) with the program's start values for the macro settings, and
-// helpers for macros, keys typed one by one, beeps and the folder's files.
+// helpers for macros, keys typed one by one and beeps.
 #pragma once
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -63,14 +62,5 @@ class MacroTest : public LineFunctionTest {
   }
   static void SetMacros(const MacroSet& m) {
     for (int i = 0; i < 10; ++i) State.Macros[i + 1] = MacroOf(m[i]);
-  }
-
-  // The names in the working folder, hidden ones included.
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(Folder()))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
   }
 };

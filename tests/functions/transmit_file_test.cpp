@@ -3,6 +3,7 @@
 // capture and echo rules, received bytes shown between file bytes, keys
 // typed while sending, and Esc.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,7 @@ TEST_F(TransmitTest, AfterAMissingNameAnExistingOneIsSent) {
 // like any other, not reported missing.
 TEST_F(TransmitTest, AReadOnlyFileIsSent) {
   Put("image.bin", "fw");
-  std::filesystem::permissions(Folder() / "image.bin", std::filesystem::perms::owner_read);
+  std::filesystem::permissions(folder / "image.bin", std::filesystem::perms::owner_read);
   EXPECT_TRUE(Transmit("image.bin"));
   EXPECT_EQ(Sent(), "fw");
 }

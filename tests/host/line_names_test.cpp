@@ -15,7 +15,6 @@
 
 namespace {
 
-using line_test::ScratchFolder;
 
 TEST(EscapedForTerminal, WritesControlBytesAsHexAndKeepsText) {
   struct Case {

@@ -18,7 +18,6 @@ namespace {
 
 using line_test::ReadFd;
 using line_test::ReadLine;
-using line_test::ScratchFolder;
 
 std::string LinkTarget(const std::string& link) {
   char buffer[256];

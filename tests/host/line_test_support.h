@@ -1,4 +1,4 @@
-// Bounded waits and scratch folders for the serial line backend tests.
+// Bounded waits for the serial line backend tests.
 #pragma once
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -6,7 +6,6 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -16,11 +15,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/pc/line_backend.h"
+#include "tests/support/scratch_folder.h"
 
 namespace line_test {
 
@@ -113,24 +112,6 @@ struct Listener {
   std::string Mapping(const std::string& scheme = "tcp") const {
     return scheme + ":127.0.0.1:" + std::to_string(port);
   }
-};
-
-// A fresh folder under /tmp, removed with everything in it.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    char name[] = "/tmp/portlux-lines-XXXXXX";
-    path_ = mkdtemp(name) ? name : "";
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
 };
 
 // A pseudo-terminal whose slave plays the serial device (or a terminal tab);

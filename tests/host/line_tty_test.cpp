@@ -28,7 +28,6 @@ namespace {
 using line_test::Pty;
 using line_test::ReadFd;
 using line_test::ReadLine;
-using line_test::ScratchFolder;
 using line_test::ServeUntil;
 using line_test::SessionOnTerminal;
 

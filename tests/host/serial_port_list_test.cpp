@@ -114,7 +114,7 @@ class SerialPortListTest : public ::testing::Test {
     ByIdLink("usb-unseen-if00-port0", "ttyUSB5");  // a port sysfs does not show
   }
 
-  line_test::ScratchFolder folder_;
+  ScratchFolder folder_;
   std::string root_;
   SerialPortRoots roots_;
 };

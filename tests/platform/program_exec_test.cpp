@@ -10,16 +10,17 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/dos/program_exec.h"
+#include "platform/dos/program_exec.h"
+#include "platform/dos/text_file.h"
 #include "platform/dos/text_file.h"
 #include "platform/headless/headless_host.h"
 #include "platform/pc/bios_video.h"
 #include "platform/pc/video_memory.h"
+#include "tests/support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -49,19 +50,12 @@ class ProgramExecTest : public ::testing::Test {
 
   void SetUp() override {
     host = &ResetHeadless();
-    previous_ = fs::current_path();
-    char pattern[] = "/tmp/portlux-exec-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    fs::current_path(folder_);
+    ASSERT_TRUE(folder_.Ok());
+    folder_.Enter();
     fs::create_directory(folder_ / "Tools");
-    program_ = (folder_ / "Tools" / "run.sh").string();
-    std::ofstream(program_) << "#!/bin/sh\n";
+    program_ = folder_ / "Tools/run.sh";
+    Put(program_, "#!/bin/sh\n");
     chmod(program_.c_str(), 0755);
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(folder_);
   }
 
   // The program's path as DosShell has it: folded to capitals.
@@ -75,11 +69,8 @@ class ProgramExecTest : public ::testing::Test {
     return ExecProgram(p.data(), c.data());
   }
 
-  fs::path folder_;
+  ScratchFolder folder_;
   std::string program_;
-
- private:
-  fs::path previous_;
 };
 
 TEST_F(ProgramExecTest, TheBlockHasEveryEntryAndACommandProcessor) {
@@ -144,10 +135,7 @@ TEST_F(ProgramExecTest, FilesBeingWrittenAreOnTheDiskWhileTheChildRuns) {
   FileOpenAppend(file, "LOG.TXT");
   FileWrite(file, reinterpret_cast<const uint8_t*>("abc"), 3);
   std::string seen;
-  host->whileChildRuns = [&] {
-    std::ifstream in(folder_ / "LOG.TXT", std::ios::binary);
-    seen.assign(std::istreambuf_iterator<char>(in), {});
-  };
+  host->whileChildRuns = [&] { seen = Get(folder_ / "LOG.TXT"); };
   EXPECT_EQ(Exec(program_), 0);
   FileClose(file);
   EXPECT_EQ(seen, "abc");

@@ -16,23 +16,23 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/dos/program_exit.h"
-#include "platform/dos/text_file.h"
-#include "platform/headless/headless_host.h"
 #include "platform/dos/program_exit.h"
 #include "platform/dos/text_file.h"
+#include "platform/dos/text_file.h"
+#include "platform/headless/headless_host.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/video_memory.h"
 #include "tests/platform/file_size_limit.h"
+#include "tests/support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -42,33 +42,13 @@ class TextFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     host_ = &ResetHeadless();
-    previous_ = fs::current_path();
-    char pattern[] = "/tmp/portlux-files-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    fs::current_path(folder_);
+    ASSERT_TRUE(folder_.Ok());
+    folder_.Enter();
   }
   void TearDown() override {
     if (FileIsOpen(file)) FileClose(file);
-    fs::current_path(previous_);
-    fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(folder_);
   }
 
-  static void Put(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
-  static std::string Get(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  // The names in the folder, to see that no temporary file is left.
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
   // The code the program stops with while running `action`; -1 if none.
   static int StopCode(const std::function<void()>& action, std::string* report = nullptr) {
     try {
@@ -137,17 +117,14 @@ class TextFileTest : public ::testing::Test {
   }
 
   TextFile file;
-  fs::path folder_;
+  ScratchFolder folder_;
   HeadlessHost* host_ = nullptr;
-
- private:
-  fs::path previous_;
 };
 
 TEST_F(TextFileTest, DosNamesFindFilesWhateverTheirCase) {
   fs::create_directory("Data");
   Put("Data/portlux.cfg", "found");
-  const std::string absolute = "C:" + folder_.string() + "\\DATA\\PORTLUX.CFG";
+  const std::string absolute = "C:" + folder_.path() + "\\DATA\\PORTLUX.CFG";
   for (const std::string& name :
        {std::string("DATA\\PORTLUX.CFG"), std::string("data/Portlux.Cfg"), std::string("c:DATA\\portlux.CFG"),
         absolute}) {
@@ -241,7 +218,7 @@ TEST_F(TextFileTest, CreatedFilesEndLinesWithCrLfAndReplaceTheOldOneKeepingItsPe
   FileClose(file);
   EXPECT_EQ(Get("OUT.TXT"), "new\r\n");
   EXPECT_EQ(fs::status("OUT.TXT").permissions(), fs::perms(0640));
-  EXPECT_EQ(Names(), std::vector<std::string>{"OUT.TXT"});
+  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"OUT.TXT"});
 }
 
 TEST_F(TextFileTest, ANewFileGetsTheUsualPermissions) {
@@ -272,7 +249,7 @@ TEST_F(TextFileTest, AReadOnlyFileIsAbsentForReadWriteAndRefusedForWriting) {
   EXPECT_FALSE(FileOpenAppend(file, "LOCKED.TXT"));
   EXPECT_EQ(file.failure.code, 5);
   EXPECT_EQ(Get("LOCKED.TXT"), "keep");
-  EXPECT_EQ(Names(), std::vector<std::string>{"LOCKED.TXT"});
+  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"LOCKED.TXT"});
 }
 
 TEST_F(TextFileTest, OnlyAWritableRegularFileOpensForReadWrite) {
@@ -339,7 +316,7 @@ TEST_F(TextFileTest, AWriteThatFailsHalfWayLeavesTheOldFileWhole) {
   EXPECT_EQ(code, 101);
   EXPECT_NE(report.find("KEEP.TXT"), std::string::npos) << report;
   EXPECT_EQ(Get("KEEP.TXT"), "the old file\r\n");
-  EXPECT_EQ(Names(), std::vector<std::string>{"KEEP.TXT"}) << "the new file is removed";
+  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"KEEP.TXT"}) << "the new file is removed";
 }
 
 TEST_F(TextFileTest, AStopWhileAFileIsBeingCreatedLeavesTheOldFileWhole) {
@@ -353,7 +330,7 @@ TEST_F(TextFileTest, AStopWhileAFileIsBeingCreatedLeavesTheOldFileWhole) {
   EXPECT_FALSE(FileIsOpen(file));
   EXPECT_EQ(Get("KEEP.TXT"), "old");
   EXPECT_EQ(Get("LOG.TXT"), "logged") << "appended data are written on the way out";
-  EXPECT_EQ(Names(), (std::vector<std::string>{"KEEP.TXT", "LOG.TXT"}));
+  EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"KEEP.TXT", "LOG.TXT"}));
 }
 
 // A new name needs a new file in its folder; a read-only folder (no write
@@ -414,7 +391,7 @@ TEST_F(TextFileTest, AnotherUsersFileIsWrittenInPlaceAndKeepsItsOwner) {
     const char* what;
     fs::perms folder;
   } folders[] = {{"a sticky folder", fs::perms(01777)}, {"a folder everyone may write", fs::perms(0777)}};
-  fs::permissions(folder_, fs::perms(0755));  // the other user passes through it
+  fs::permissions(folder_.path(), fs::perms(0755));  // the other user passes through it
   for (const Writer& writer : kWriters)
     for (const auto& folder : folders) {
       SCOPED_TRACE(std::string(writer.what) + ": " + folder.what);
@@ -537,7 +514,7 @@ TEST_F(TextFileTest, ASaveRemovesWhatAKilledSaveOfTheSameFileLeft) {
   const auto aMinuteAgo = fs::file_time_type::clock::now() - std::chrono::minutes(1);
   for (const Writer& writer : kWriters) {
     SCOPED_TRACE(writer.what);
-    for (const std::string& name : Names()) fs::remove_all(name);
+    for (const std::string& name : folder_.Names()) fs::remove_all(name);
     Put("PORTLUX.CFG", "old\r\n");
     const pid_t pid = fork();
     if (pid == 0) {
@@ -549,8 +526,8 @@ TEST_F(TextFileTest, ASaveRemovesWhatAKilledSaveOfTheSameFileLeft) {
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFSIGNALED(status));
-    ASSERT_EQ(Names().size(), 2u) << "the killed save's temporary file";
-    const std::string killed = Names()[0];
+    ASSERT_EQ(folder_.Names().size(), 2u) << "the killed save's temporary file";
+    const std::string killed = folder_.Names()[0];
     fs::last_write_time(killed, aMinuteAgo);
 
     std::vector<std::string> kept = {".PORTLUX.CFG.abc12", ".PORTLUX.CFX.abcdef", ".PORTLUX.CFG.Locked",
@@ -573,7 +550,7 @@ TEST_F(TextFileTest, ASaveRemovesWhatAKilledSaveOfTheSameFileLeft) {
     EXPECT_EQ(Get("PORTLUX.CFG"), "new\r\n");
     kept.push_back("PORTLUX.CFG");
     std::sort(kept.begin(), kept.end());
-    EXPECT_EQ(Names(), kept);
+    EXPECT_EQ(folder_.Names(), kept);
   }
 }
 
