@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "tests/e2e/portlux_fixture.h"
-#include "tests/host/line_test_support.h"
+#include "tests/support/loopback_listener.h"
 
 namespace {
 
@@ -147,9 +147,7 @@ class FarComPort {
   // sent, and notices its end.
   void Poll() {
     if (peer_ < 0) {
-      pollfd p{listener_.fd, POLLIN, 0};
-      if (poll(&p, 1, 0) <= 0) return;
-      peer_ = accept4(listener_.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      peer_ = listener_.TakeConnection(true);
       if (peer_ < 0) return;
       static const char kAgree[] = {'\xFF', '\xFD', 0, '\xFF', '\xFB', 0, '\xFF', '\xFD', 3, '\xFF', '\xFB', 3,
                                     '\xFF', '\xFD', 44};  // DO/WILL BINARY and SGA, DO COM-PORT-OPTION
@@ -186,7 +184,7 @@ class FarComPort {
   }
 
  private:
-  line_test::Listener listener_;
+  LoopbackListener listener_;
   int peer_ = -1;
   std::vector<std::string> connections_;
 };

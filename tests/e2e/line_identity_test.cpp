@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tests/e2e/portlux_fixture.h"
-#include "tests/host/line_test_support.h"
+#include "tests/support/pseudo_terminal.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ class LineIdentityE2e : public PortluxE2e {
 // to a new terminal tab's pty, a shell's controlling terminal. The tab is
 // left as it is: not set raw, not held, not read.
 TEST_F(LineIdentityE2e, ALinkThatComesBackToAShellsTerminalIsNotTaken) {
-  line_test::Pty first;
+  Pty first;
   ASSERT_FALSE(first.path.empty());
   const std::string link = dir_ + "/com1";
   ASSERT_EQ(symlink(first.path.c_str(), link.c_str()), 0);
@@ -38,9 +38,9 @@ TEST_F(LineIdentityE2e, ALinkThatComesBackToAShellsTerminalIsNotTaken) {
   first.Close();
   ASSERT_TRUE(WaitForStatus("COM1 ./com1 not connected: device went away"));
 
-  line_test::Pty tab;
+  Pty tab;
   ASSERT_FALSE(tab.path.empty());
-  line_test::SessionOnTerminal shell(tab.path);
+  SessionOnTerminal shell(tab.path);
   ASSERT_TRUE(shell.Holds());
   const termios before = tab.Termios();
   const std::string swap = link + ".new";

@@ -9,15 +9,14 @@
 #include <string>
 #include <string_view>
 
+#include "tests/support/pseudo_terminal.h"
+
 class LinePty {
  public:
   LinePty();
-  ~LinePty();
-  LinePty(const LinePty&) = delete;
-  LinePty& operator=(const LinePty&) = delete;
 
-  bool Ok() const { return master_ >= 0; }
-  const std::string& SlavePath() const { return path_; }
+  bool Ok() const { return pty_.master >= 0; }
+  const std::string& SlavePath() const { return pty_.path; }
 
   // Writes what the master takes now; returns how many bytes that was.
   size_t Write(std::string_view bytes);
@@ -25,7 +24,7 @@ class LinePty {
   void Drain(std::string* received);
 
   // The tty's settings as the program left them (the master shares them).
-  termios Termios() const;
+  termios Termios() const { return pty_.Termios(); }
   const termios& InitialTermios() const { return initial_; }
   // TIOCGEXCL on the slave: 1 while the tty is held exclusively.
   int ExclusiveFlag() const;
@@ -33,8 +32,6 @@ class LinePty {
   bool CanLock() const;
 
  private:
-  int master_ = -1;
-  int slave_ = -1;
-  std::string path_;
+  Pty pty_;
   termios initial_{};
 };

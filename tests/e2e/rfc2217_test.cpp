@@ -7,9 +7,7 @@
 // and starts again is connected to again with the same settings, the status
 // row showing each state.
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,26 +18,12 @@
 #include <string>
 
 #include "tests/e2e/portlux_fixture.h"
+#include "tests/support/loopback_listener.h"
 
 namespace {
 
 constexpr const char* kSer2net = "/usr/sbin/ser2net";
 constexpr int kStatusRow = 26;
-
-// A port of 127.0.0.1 that nothing uses at the moment.
-int FreePort() {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof a;
-  int port = -1;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&a), length) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) == 0)
-    port = ntohs(a.sin_port);
-  close(fd);
-  return port;
-}
 
 // Whether something listens on 127.0.0.1:`port`, from /proc/net/tcp (a
 // probe connection would take the server's one client slot).
@@ -119,7 +103,7 @@ class Rfc2217E2e : public PortluxE2e {
  protected:
   void SetUp() override {
     PortluxE2e::SetUp();
-    port_ = FreePort();
+    port_ = FreeLoopbackPort();
     ASSERT_GT(port_, 0);
     server_ = std::make_unique<Ser2net>(dir_, port_, line_.SlavePath());
   }

@@ -23,7 +23,6 @@ using namespace telnet;
 
 namespace {
 
-using line_test::Listener;
 using line_test::ReadFd;
 using line_test::ServeUntil;
 
@@ -67,7 +66,7 @@ class Rfc2217LineTest : public testing::Test {
   // The line's connection taken and its opening read.
   testing::AssertionResult Accept() {
     if (peer >= 0) close(peer);
-    peer = server.Accept(*line);
+    peer = line_test::Accept(server, *line);
     if (peer < 0) return testing::AssertionFailure() << "no connection; " << Status();
     // The line sees its connect finish at its next service.
     if (!Serve([&] { return StatusHas("connected,") || StatusHas("connected as"); }))
@@ -150,7 +149,7 @@ class Rfc2217LineTest : public testing::Test {
     return s;
   }
 
-  Listener server;
+  LoopbackListener server;
   std::string mapping;
   std::unique_ptr<LineBackend> line;
   int peer = -1;

@@ -20,7 +20,7 @@
 
 namespace {
 
-using line_test::Listener;
+using line_test::Accept;
 using line_test::ReadFd;
 using line_test::ReadLine;
 using line_test::ServeUntil;
@@ -28,7 +28,7 @@ using line_test::ServeUntil;
 bool Connected(const LineBackend& line) { return line.Status().ends_with(" connected"); }
 
 TEST(TcpLine, CarriesBytesBothWaysAndNoticesTheOtherSideClosing) {
-  Listener server;
+  LoopbackListener server;
   ASSERT_GE(server.fd, 0);
   auto line = CreateLineBackend(1, server.Mapping().c_str());
   EXPECT_FALSE(line->TimedByHardware());
@@ -37,7 +37,7 @@ TEST(TcpLine, CarriesBytesBothWaysAndNoticesTheOtherSideClosing) {
   line->ApplySettings({9600, 8, 'N', 1});
   line->SetModemOutputs({true, false});
   line->Acquire();
-  int peer = server.Accept(*line);
+  int peer = Accept(server, *line);
   ASSERT_GE(peer, 0);
   ASSERT_TRUE(ServeUntil(*line, [&] { return Connected(*line); }));
   EXPECT_EQ(line->Status(), "COM2 " + server.Mapping() + " 9600 8N1 DTR connected");
@@ -60,7 +60,7 @@ TEST(TcpLine, CarriesBytesBothWaysAndNoticesTheOtherSideClosing) {
 TEST(TcpLine, ARefusedConnectionIsTriedAgainOnATimer) {
   uint16_t port;
   {
-    Listener gone;
+    LoopbackListener gone;
     ASSERT_GE(gone.fd, 0);
     port = gone.port;
   }  // nobody listens there now
@@ -74,9 +74,9 @@ TEST(TcpLine, ARefusedConnectionIsTriedAgainOnATimer) {
   uint8_t byte = 'x';
   EXPECT_EQ(line->Write(&byte, 1), 1u) << "nothing connected takes what is sent";
 
-  Listener server(port);
+  LoopbackListener server(port);
   ASSERT_GE(server.fd, 0);
-  int peer = server.Accept(*line);
+  int peer = Accept(server, *line);
   ASSERT_GE(peer, 0);
   ASSERT_TRUE(ServeUntil(*line, [&] { return Connected(*line); }));
   EXPECT_EQ(line->Problem(), "");
@@ -124,7 +124,7 @@ bool Readable(const std::vector<pollfd>& fds) {
 }
 
 TEST(TcpLine, ANameServerThatDoesNotAnswerBlocksNothing) {
-  Listener server;
+  LoopbackListener server;
   ASSERT_GE(server.fd, 0);
   HeldResolver dns;
   LineMapping m = ParseLineMapping(0, ("tcp:serial.example:" + std::to_string(server.port)).c_str());
@@ -144,7 +144,7 @@ TEST(TcpLine, ANameServerThatDoesNotAnswerBlocksNothing) {
   EXPECT_EQ(line->Write(&byte, 1), 1u) << "nothing connected yet takes what is sent";
 
   dns.Answer();
-  int peer = server.Accept(*line);
+  int peer = Accept(server, *line);
   ASSERT_GE(peer, 0);
   ASSERT_TRUE(ServeUntil(*line, [&] { return Connected(*line); }));
   close(peer);

@@ -25,11 +25,9 @@
 
 namespace {
 
-using line_test::Pty;
 using line_test::ReadFd;
 using line_test::ReadLine;
 using line_test::ServeUntil;
-using line_test::SessionOnTerminal;
 
 bool Connected(const LineBackend& line) {
   return line.Status().ends_with(" connected") || line.Status().find(" connected (") != std::string::npos;
