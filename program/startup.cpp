@@ -60,20 +60,6 @@ constexpr int kBannerColour = 14;  // yellow
 
 constexpr const char* kCopyrightLine = "     Copyright (C) 1988 the Portlux developers";
 
-void StartValues() {
-  State.MacroFileName = MakeText<80>(kDefaultMacroFileName);
-  for (int i = 1; i <= 6; ++i) State.ConfigLines[i] = MakeText<80>(kDefaultConfigLines[i]);
-  State.InCount = 0;
-  State.OutCount = 0;
-  State.FilterAnd = 0xFF;
-  State.FilterOr = 0x00;
-  State.FilterXor = 0x00;
-  State.EchoOn = 0;
-  State.SettingsChanged = 0;
-  State.CaptureOn = 0;
-  State.MacroDelayOn = 1;
-}
-
 void ReadFiles() {
   for (int i = 1; i <= 10; ++i) State.Macros[i] = Text80{};
   if (FileExists(State.MacroFileName.bytes()))
@@ -103,6 +89,20 @@ void WriteBanner() {
 }  // namespace
 
 const std::array<CountedText<70>, 7> LogoRows = MakeLogoRows();
+
+void StartValues() {
+  State.MacroFileName = MakeText<80>(kDefaultMacroFileName);
+  for (int i = 1; i <= 6; ++i) State.ConfigLines[i] = MakeText<80>(kDefaultConfigLines[i]);
+  State.InCount = 0;
+  State.OutCount = 0;
+  State.FilterAnd = 0xFF;
+  State.FilterOr = 0x00;
+  State.FilterXor = 0x00;
+  State.EchoOn = 0;
+  State.SettingsChanged = 0;
+  State.CaptureOn = 0;
+  State.MacroDelayOn = 1;
+}
 
 void StartUp() {
   if (IsMonoDisplay()) ConsoleSelectMonoMode();

@@ -14,3 +14,7 @@
 extern const std::array<CountedText<70>, 7> LogoRows;
 
 void StartUp();
+// StartUp's first step: the start values of the program state (the
+// settings texts as with no settings file, the macro file's name, counts,
+// masks and switches).
+void StartValues();

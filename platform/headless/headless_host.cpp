@@ -38,6 +38,7 @@ void HeadlessHost::TypeAt(uint64_t atMicros, const std::string& terminalBytes) {
 // The fake clock moves only here: to the deadline, or to the first scripted
 // input or line byte that would wake a real host earlier.
 void HeadlessHost::Sleep(uint64_t deadline, bool wakeOnInput, unsigned lineInterest) {
+  if (onSleep) onSleep();
   ++sleepCount;
   uint64_t target = deadline;
   if (wakeOnInput && !script_.empty()) target = std::min(target, std::max(now, script_.front().at));
@@ -48,6 +49,11 @@ void HeadlessHost::Sleep(uint64_t deadline, bool wakeOnInput, unsigned lineInter
     sleptMicros += target - now;
     now = target;
   }
+}
+
+void HeadlessHost::Present() {
+  ++presentCount;
+  if (onPresent) onPresent();
 }
 
 size_t HeadlessHost::ReadInput(uint8_t* buffer, size_t capacity) {

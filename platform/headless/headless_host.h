@@ -84,6 +84,11 @@ class HeadlessHost : public Host {
   // written. 0: none.
   int breakOnCheck = 0;
   int breakChecks = 0;
+  // Hooks that let a test look at the program while it waits: at every
+  // sleep (a key wait, a delay, idle) before the clock moves, and after
+  // every drawing of the screen.
+  std::function<void()> onSleep;
+  std::function<void()> onPresent;
 
   // Terminal bytes arriving at a time (now by default), in order.
   void Type(const std::string& terminalBytes) { TypeAt(now, terminalBytes); }
@@ -97,7 +102,7 @@ class HeadlessHost : public Host {
   // The descriptor as poll sees it now; one that is not ready moves the
   // fake clock to the deadline.
   bool WaitForFile(int fd, short events, uint64_t deadline) override;
-  void Present() override { ++presentCount; }
+  void Present() override;
   void Tone(uint16_t hz) override { tones.push_back({now, hz}); }
   LineBackend& Line(int index) override { return lines[index & 1]; }
   std::vector<std::string> Environment() override { return environment; }

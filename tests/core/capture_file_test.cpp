@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "command_keys_fixture.h"
+#include "core/capture_file.h"
+#include "core/program_state.h"
 #include "platform/pc/keyboard.h"
 #include "tests/platform/file_size_limit.h"
+#include "tests/support/screen_cells.h"
 
 namespace {
 
@@ -37,7 +40,7 @@ class CaptureFileTest : public CommandKeysTest {
 
 TEST_F(CaptureFileTest, CapturedBytesReachTheDiskWithinASecondWhileIdle) {
   std::vector<std::pair<uint64_t, std::string>> onDisk;  // at each sleep
-  hooked->onSleep = [&] { onDisk.emplace_back(host->now, CaptureContents()); };
+  host->onSleep = [&] { onDisk.emplace_back(host->now, CaptureContents()); };
   Receive("data");
   const uint64_t received = host->now;
   host->TypeAt(received + 3000000, "k");  // the next thing to happen
@@ -88,7 +91,7 @@ class CaptureFailureTest : public CommandKeysTest {
     shown_ = gone_ = false;
     beepsBefore_ = Beeps();
     screenBefore_ = kScreen.Bytes();
-    hooked->onPresent = [this] { Look(); };
+    host->onPresent = [this] { Look(); };
   }
   // The clock moves only while the program waits, so a notice closed
   // since the last drawing closed at the clock's time now.
@@ -167,7 +170,7 @@ TEST_F(CaptureFailureTest, AFileThatCannotBeOpenedIsToldOfAndALaterAltGTriesAgai
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ResetHooked();
+    ResetMachine();
     Enter();
     c.make();
     Watch(c.reason);
@@ -229,7 +232,7 @@ TEST_F(CaptureFailureTest, AFailedIdleFlushIsToldOfWithoutWaitingForAKey) {
 TEST_F(CaptureFailureTest, AFailedCloseIsToldOfAtAltGAndAtEsc) {
   for (const char* key : {kAltG, "\x1b"}) {
     SCOPED_TRACE(key[1] == 'g' ? "Alt-G" : "Esc");
-    ResetHooked();
+    ResetMachine();
     Enter();
     std::filesystem::remove(kCaptureFileName);
     ASSERT_TRUE(Command(kAltG, [] { return State.CaptureOn == 1; }));

@@ -1,61 +1,26 @@
-// The program core's fixture on a headless host that lets a test look at
-// the program while it waits: a hook runs at every sleep (a key wait, a
-// notice's pause, idle) and at every drawing of the screen.
+// The command keys' fixture: the program entered as the main loop finds
+// it, and helpers that type a command and run the loop until it is done.
 #pragma once
 #include <functional>
 #include <initializer_list>
-#include <memory>
 #include <string>
 
-#include "core_fixture.h"
+#include "core/program_state.h"
 #include "platform/dos/dos_start.h"
 #include "platform/pc/machine.h"
 #include "screen/screen_roles.h"
 #include "screen/window_stack.h"
+#include "tests/support/program_fixture.h"
+#include "tests/support/screen_cells.h"
 
-class HookedHost : public HeadlessHost {
- public:
-  std::function<void()> onSleep;
-  std::function<void()> onPresent;
-
-  void Sleep(uint64_t deadline, bool wakeOnInput, unsigned lineInterest) override {
-    if (onSleep) onSleep();
-    HeadlessHost::Sleep(deadline, wakeOnInput, lineInterest);
-  }
-  void Present() override {
-    HeadlessHost::Present();
-    if (onPresent) onPresent();
-  }
-};
-
-class CommandKeysTest : public CoreTest {
+class CommandKeysTest : public ProgramTest {
  protected:
-  HookedHost* hooked = nullptr;
-
   void SetUp() override {
-    CoreTest::SetUp();
-    ResetHooked();
+    ProgramTest::SetUp();
     Enter();
   }
-  void TearDown() override {
-    while (WindowCount > 0) CloseWindow();  // a case that failed inside a dialog
-    CoreTest::TearDown();
-  }
-
-  // A fresh virtual PC wired to a fresh hooked host, and a fresh state.
-  void ResetHooked() {
-    while (WindowCount > 0) CloseWindow();  // left open by a case that waits
-    ResetMachine();
-    hooked_ = std::make_unique<HookedHost>();
-    MachineReset(*hooked_, false);
-    StartDos();
-    UartSetLineTiming(false);
-    hooked = hooked_.get();
-    host = hooked;
-    line = &host->lines[0];
-  }
   void Enter() {
-    CoreTest::Enter();
+    ProgramTest::Enter();
     InitWindows(kTextColour, 0);
   }
 
@@ -80,7 +45,4 @@ class CommandKeysTest : public CoreTest {
         return false;
     return true;
   }
-
- private:
-  std::unique_ptr<HookedHost> hooked_;
 };

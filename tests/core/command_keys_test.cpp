@@ -8,8 +8,13 @@
 #include <vector>
 
 #include "command_keys_fixture.h"
+#include "core/capture_file.h"
+#include "core/program_state.h"
+#include "platform/dos/text_file.h"
 #include "program/command_key.h"
 #include "screen/console.h"
+#include "serial/serial_receive.h"
+#include "tests/support/screen_cells.h"
 
 namespace {
 
@@ -28,7 +33,7 @@ TEST_F(CommandKeysTest, AnExtendedKeyThatIsNoCommandIsSentCountedAndAlwaysEchoed
   for (uint8_t echo : {0, 1}) {
     for (uint8_t grab : {0, 1}) {
       SCOPED_TRACE(testing::Message() << "echo " << int(echo) << " grab " << int(grab));
-      ResetHooked();
+      ResetMachine();
       Enter();
       std::filesystem::remove(kCaptureFileName);
       State.EchoOn = echo;
@@ -60,7 +65,7 @@ TEST_F(CommandKeysTest, ALoneExtendedPrefixSendsZero) {
 
 TEST_F(CommandKeysTest, AltETogglesTheEchoFieldWithoutAWindow) {
   bool windowSeen = false;
-  hooked->onSleep = hooked->onPresent = [&] { windowSeen |= WindowCount > 0; };
+  host->onSleep = host->onPresent = [&] { windowSeen |= WindowCount > 0; };
   std::string before = kScreen.Bytes();
   const uint64_t start = host->now;
 
@@ -102,7 +107,7 @@ TEST_F(CommandKeysTest, SwitchNoticesShowForHalfASecond) {
       {kAltD, " Delay on", &ProgramState::MacroDelayOn, 1},
   };
   std::vector<Frame> frames;
-  hooked->onPresent = [&] {
+  host->onPresent = [&] {
     frames.push_back({host->now, kScreen.Text(32, 13, 15),
                       kScreen.RunHasAttr(32, 12, 15, kFieldAttr) &&
                           kScreen.RunHasAttr(32, 13, 15, kFieldAttr) &&
@@ -225,7 +230,7 @@ TEST_F(CommandKeysTest, MacroMenuTakesLowerCaseAndExtendedKeysAsSelections) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.key)));
-    ResetHooked();
+    ResetMachine();
     Enter();
     host->Type(kAltM);
     host->TypeAt(host->now + 1000, c.key);
@@ -246,7 +251,7 @@ TEST_F(CommandKeysTest, MacroMenuEndsWhenTheDisplayIsClosedWithR) {
   EXPECT_EQ(WindowCount, 1) << "back in the menu";
   EXPECT_EQ(kScreen.Char(kSelectionColumn, kSelectionRow), 'D');
 
-  ResetHooked();
+  ResetMachine();
   Enter();
   const std::string screen = kScreen.Bytes();
   host->Type(kAltM);
@@ -258,7 +263,7 @@ TEST_F(CommandKeysTest, MacroMenuEndsWhenTheDisplayIsClosedWithR) {
 TEST_F(CommandKeysTest, MacroMenuEndsOnRInEitherCaseAndOnIns) {
   for (const char* key : {"r", "R", "\x1b[2~"}) {
     SCOPED_TRACE(testing::PrintToString(std::string(key)));
-    ResetHooked();
+    ResetMachine();
     Enter();
     const std::string screen = kScreen.Bytes();
     ASSERT_TRUE(Command(std::string(kAltM) + key, [] { return State.CurrentChar == 'R'; }));
@@ -270,7 +275,7 @@ TEST_F(CommandKeysTest, AltPFromPortOneToTwoMovesTheLine) {
   Receive("x");
   const std::string screen = kScreen.Bytes();
   std::string title, firstPrompt;
-  hooked->onSleep = [&] {
+  host->onSleep = [&] {
     if (WindowCount == 0 || !title.empty()) return;
     title = kScreen.Text(29, 11, 24);
     firstPrompt = kScreen.Text(14, 13, 38);
@@ -314,12 +319,12 @@ TEST_F(CommandKeysTest, BytesArrivingDuringACommandWaitOrAreLostUnderAltP) {
   };
   for (const Case& c : {Case{kAltF, 3, "12abc"}, Case{kAltP, 6, "12"}}) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.keys)));
-    ResetHooked();
+    ResetMachine();
     Enter();
     Receive("12");
     bool given = false;
     int16_t shownDuringDialog = -1;
-    hooked->onSleep = [&] {
+    host->onSleep = [&] {
       if (WindowCount == 0) return;
       if (!given) line->Give("abc");
       given = true;
@@ -350,11 +355,11 @@ TEST_F(CommandKeysTest, AltIAndAltHOpenTheirScreens) {
   };
   for (const Case& c : {Case{"\x1b" "i", "x"}, Case{"\x1b" "h", "xyz"}}) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.keys)));
-    ResetHooked();
+    ResetMachine();
     Enter();
     const std::string screen = kScreen.Bytes();
     bool windowSeen = false;
-    hooked->onSleep = [&] { windowSeen |= WindowCount > 0; };
+    host->onSleep = [&] { windowSeen |= WindowCount > 0; };
     host->Type(c.keys);
     host->TypeAt(host->now + 1000, c.closing);
     ASSERT_TRUE(RunUntil([&] { return !host->InputLeft() && WindowCount == 0; }));

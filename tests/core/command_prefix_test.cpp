@@ -3,8 +3,10 @@
 // that Alt key, Ctrl-T twice types Ctrl-T, Esc or two seconds end the wait
 // with nothing done; without a prefix Ctrl-T is a key for the line.
 #include "command_keys_fixture.h"
+#include "core/program_state.h"
 #include "platform/pc/command_prefix.h"
 #include "platform/pc/scheduler.h"
+#include "tests/support/screen_cells.h"
 
 namespace {
 
@@ -18,7 +20,7 @@ class CommandPrefixTest : public CommandKeysTest {
   }
   // Whether the help's title is on the screen at any wait.
   void WatchForHelp() {
-    hooked->onSleep = [this] { helpSeen |= WindowCount > 0 && kScreen.Text(34, 1, 14) == " Portlux Help "; };
+    host->onSleep = [this] { helpSeen |= WindowCount > 0 && kScreen.Text(34, 1, 14) == " Portlux Help "; };
   }
   bool helpSeen = false;
 };
@@ -73,7 +75,7 @@ TEST_F(CommandPrefixTest, PrefixThenEscOrNothingForTwoSecondsDoesNothing) {
   const Case cases[] = {{"Esc", "\x1b", 100000}, {"nothing for two seconds", "", kPrefixTimeoutMicros}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetHooked();
+    ResetMachine();
     Enter();
     SetCommandPrefix('t');
     WatchForHelp();

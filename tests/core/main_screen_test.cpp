@@ -1,7 +1,9 @@
 // The main screen's layout: frames, labels, title, status line and fields,
 // character by character and with their attributes.
-#include "core_fixture.h"
+#include "core/program_state.h"
 #include "screen/console.h"
+#include "tests/support/program_fixture.h"
+#include "tests/support/screen_cells.h"
 
 namespace {
 
@@ -19,10 +21,10 @@ struct RowCase {
   std::string text;  // all 80 columns
 };
 
-class MainScreenTest : public CoreTest {
+class MainScreenTest : public ProgramTest {
  protected:
   void SetUp() override {
-    CoreTest::SetUp();
+    ProgramTest::SetUp();
     Enter();
   }
 };

@@ -4,9 +4,13 @@
 #include <cstring>
 #include <vector>
 
-#include "core_fixture.h"
+#include "core/program_state.h"
 #include "platform/pc/bios_video.h"
 #include "platform/pc/port_io.h"
+#include "platform/pc/video_memory.h"
+#include "program/main_loop.h"
+#include "tests/support/program_fixture.h"
+#include "tests/support/screen_cells.h"
 
 namespace {
 
@@ -41,15 +45,10 @@ struct Outcome {
   std::vector<PortAccess> accesses;
 };
 
-class ReceiveFloodTest : public CoreTest {
+class ReceiveFloodTest : public ProgramTest {
  protected:
   void StartProgram(bool mono) {
-    if (FileIsOpen(State.CaptureFile)) CaptureClose();
-    SerialDriverReset();
-    host = &ResetHeadless(mono);
-    line = &host->lines[0];
-    UartSetLineTiming(false);
-    State = ProgramState{};
+    ResetMachine(mono);
     Enter();
   }
 

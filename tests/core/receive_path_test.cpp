@@ -1,14 +1,17 @@
 // Received bytes: masks, capture, the two traffic areas, the In count.
+#include "core/capture_file.h"
+#include "core/program_state.h"
 #include "core/status_counts.h"
-#include "core_fixture.h"
 #include "screen/console.h"
+#include "tests/support/program_fixture.h"
+#include "tests/support/screen_cells.h"
 
 namespace {
 
-class ReceivePathTest : public CoreTest {
+class ReceivePathTest : public ProgramTest {
  protected:
   void SetUp() override {
-    CoreTest::SetUp();
+    ProgramTest::SetUp();
     Enter();
   }
 };

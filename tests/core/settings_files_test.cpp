@@ -9,54 +9,37 @@
 #include <string>
 
 #include "core/line_access.h"
+#include "core/program_state.h"
 #include "core/settings_files.h"
-#include "core_fixture.h"
+#include "tests/support/counted_texts.h"
+#include "tests/support/program_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-using Macros = std::array<std::string, 10>;
 
 std::string Repeat(const std::string& s, int n) {
   std::string out;
   for (int i = 0; i < n; ++i) out += s;
   return out;
 }
-std::string Str(const Text80& t) { return std::string(reinterpret_cast<const char*>(t.chars), t.length); }
 
-class SettingsFilesTest : public CoreTest {
+class SettingsFilesTest : public ProgramTest {
  protected:
   static Text80 Name(const char* name) { return MakeText<80>(name); }
-  static Macros CurrentMacros() {
-    Macros m;
-    for (int i = 0; i < 10; ++i) m[i] = Str(State.Macros[i + 1]);
-    return m;
-  }
-  static void SetMacros(const Macros& m) {
-    for (int i = 0; i < 10; ++i) {
-      State.Macros[i + 1].length = static_cast<uint8_t>(m[i].size());
-      std::copy(m[i].begin(), m[i].end(), State.Macros[i + 1].chars);
-    }
-  }
   // Reads `bytes` as a macro file over macros that are all "old".
-  static Macros ReadAsMacroFile(const std::string& bytes) {
+  static MacroSet ReadAsMacroFile(const std::string& bytes) {
     Put("TEST.MAC", bytes);
-    SetMacros(Macros{"old", "old", "old", "old", "old", "old", "old", "old", "old", "old"});
+    SetMacros(MacroSet{"old", "old", "old", "old", "old", "old", "old", "old", "old", "old"});
     ReadMacroFile(Name("TEST.MAC").bytes());
-    return CurrentMacros();
-  }
-  static std::array<std::string, 6> ConfigTexts() {
-    std::array<std::string, 6> c;
-    for (int i = 0; i < 6; ++i) c[i] = Str(State.ConfigLines[i + 1]);
-    return c;
+    return Macros();
   }
 };
 
 struct MacroFileCase {
   const char* what;
   std::string bytes;
-  Macros macros;
+  MacroSet macros;
 };
 
 TEST_F(SettingsFilesTest, TheMacroReaderTakesCountedRecords) {
@@ -89,17 +72,17 @@ TEST_F(SettingsFilesTest, TheMacroReaderTakesCountedRecords) {
 // macro's 80 characters and the records after them still line up.
 TEST_F(SettingsFilesTest, CountsAbove80KeepTheFirst80AndBelow0GiveAnEmptyMacro) {
   const std::string longText = std::string(80, 'a') + std::string(20, 'b');
-  EXPECT_EQ(ReadAsMacroFile("100\r\n" + longText + "\r\n2\r\nhi\r\n"), (Macros{std::string(80, 'a'), "hi"}));
-  EXPECT_EQ(ReadAsMacroFile("-3\r\n2\r\nhi\r\n"), (Macros{"", "hi"}));
-  EXPECT_EQ(ReadAsMacroFile("32767\r\nab"), (Macros{"ab" + std::string(78, '\x1A')}));
+  EXPECT_EQ(ReadAsMacroFile("100\r\n" + longText + "\r\n2\r\nhi\r\n"), (MacroSet{std::string(80, 'a'), "hi"}));
+  EXPECT_EQ(ReadAsMacroFile("-3\r\n2\r\nhi\r\n"), (MacroSet{"", "hi"}));
+  EXPECT_EQ(ReadAsMacroFile("32767\r\nab"), (MacroSet{"ab" + std::string(78, '\x1A')}));
 }
 
 TEST_F(SettingsFilesTest, TheMacroWriterWritesTheFormatAndEveryByteSurvivesALoad) {
-  SetMacros(Macros{"ATZ"});
+  SetMacros(MacroSet{"ATZ"});
   WriteMacroFile(Name("OUT.MAC").bytes());
   EXPECT_EQ(Get("OUT.MAC"), "3\r\nATZ\r\n" + Repeat("0\r\n", 9));
 
-  Macros all;
+  MacroSet all;
   for (int i = 0; i < 256; ++i) all[i / 80] += static_cast<char>(i);  // four macros, every byte value
   all[4] = "line one\r\nline two\r\n";
   all[5] = "\r";
@@ -107,9 +90,9 @@ TEST_F(SettingsFilesTest, TheMacroWriterWritesTheFormatAndEveryByteSurvivesALoad
   all[9] = std::string(80, '\n');
   SetMacros(all);
   WriteMacroFile(Name("out.mac").bytes());
-  SetMacros(Macros{});
+  SetMacros(MacroSet{});
   ReadMacroFile(Name("OUT.MAC").bytes());
-  EXPECT_EQ(CurrentMacros(), all);
+  EXPECT_EQ(Macros(), all);
 }
 
 TEST_F(SettingsFilesTest, TheSettingsReaderTakesSixLinesAndMissingOnesAreEmpty) {
@@ -133,7 +116,7 @@ TEST_F(SettingsFilesTest, ALowerCaseSettingsFileIsFoundReadAndReplacedUnderItsOw
   Put("portlux.cfg", "2\r\n");
   ASSERT_TRUE(FileExists(Name(kSettingsFileName).bytes()));
   ReadSettingsFile();
-  EXPECT_EQ(Str(State.ConfigLines[1]), "2");
+  EXPECT_EQ(StringOf(State.ConfigLines[1]), "2");
   WriteSettingsFile();
   EXPECT_TRUE(fs::exists("portlux.cfg"));
   EXPECT_EQ(Get("portlux.cfg").substr(0, 3), "2\r\n");

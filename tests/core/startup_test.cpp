@@ -10,8 +10,12 @@
 #include <iterator>
 #include <string>
 
+#include "core/capture_file.h"
+#include "program/main_loop.h"
+#include "core/program_state.h"
 #include "core/settings_files.h"
-#include "core_fixture.h"
+#include "platform/dos/text_file.h"
+#include "platform/pc/video_memory.h"
 #include "program/shutdown.h"
 #include "program/startup.h"
 #include "screen/console.h"
@@ -19,22 +23,24 @@
 #include "screen/screen_roles.h"
 #include "screen/window_stack.h"
 #include "tests/platform/file_size_limit.h"
+#include "tests/support/counted_texts.h"
+#include "tests/support/program_fixture.h"
+#include "tests/support/screen_cells.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Str(const Text80& t) { return std::string(reinterpret_cast<const char*>(t.chars), t.length); }
 
 // Screen text where "╔" etc. are their code page 437 bytes.
 constexpr char kTopLeft = '\xC9';
 constexpr char kHorizontal = '\xCD';
 
-class StartUpTest : public CoreTest {
+class StartUpTest : public ProgramTest {
  protected:
   void TearDown() override {
     while (WindowCount > 0) CloseWindow();  // a start-up stopped inside the banner
-    CoreTest::TearDown();
+    ProgramTest::TearDown();
   }
 
   // StartUp up to the dialog's wait for a key that never comes: the
@@ -63,11 +69,6 @@ class StartUpTest : public CoreTest {
     host->Type(dialogKeys);
     host->TypeAt(host->now + 100000, "\x1b");
     return ExitCode([] { MainProgram(); });
-  }
-  std::array<std::string, 6> ConfigTexts() const {
-    std::array<std::string, 6> c;
-    for (int i = 0; i < 6; ++i) c[i] = Str(State.ConfigLines[i + 1]);
-    return c;
   }
   static bool WholeScreenIs(uint8_t ch, uint8_t attr) {
     for (int row = 1; row <= 25; ++row)
@@ -99,9 +100,9 @@ TEST_F(StartUpTest, TheMacroFileAndTheSettingsFileAreReadAndPresetTheDialog) {
   Put("PORTLUX.MAC", "3\r\nATZ\r\n0\r\n2\r\nhi\r\n");
   Put("PORTLUX.CFG", "2\r\n9600\r\n7\r\nE\r\n2\r\n50\r\n");
   Enter();
-  EXPECT_EQ(Str(State.MacroFileName), "PORTLUX.MAC");
-  EXPECT_EQ(Str(State.Macros[1]), "ATZ");
-  EXPECT_EQ(Str(State.Macros[3]), "hi");
+  EXPECT_EQ(StringOf(State.MacroFileName), "PORTLUX.MAC");
+  EXPECT_EQ(StringOf(State.Macros[1]), "ATZ");
+  EXPECT_EQ(StringOf(State.Macros[3]), "hi");
   EXPECT_EQ(ConfigTexts(), (std::array<std::string, 6>{"2", "9600", "7", "E", "2", "50"}));
   EXPECT_EQ(State.SettingsChanged, 0) << "confirmed unchanged";
   EXPECT_EQ(State.PortIndex, 1);
@@ -130,7 +131,7 @@ TEST_F(StartUpTest, AReadOnlySettingsFileIsTreatedAsAbsent) {
 TEST_F(StartUpTest, ALowerCaseSettingsFileIsFound) {
   Put("portlux.cfg", "2\r\n300\r\n8\r\nN\r\n1\r\n0\r\n");
   Enter();
-  EXPECT_EQ(Str(State.ConfigLines[2]), "300");
+  EXPECT_EQ(StringOf(State.ConfigLines[2]), "300");
   EXPECT_EQ(State.PortIndex, 1);
 }
 
@@ -179,9 +180,7 @@ TEST_F(StartUpTest, AfterTheDialogTheBannerIsGoneAndTheLogoShows) {
 }
 
 TEST_F(StartUpTest, OnAMonochromeDisplayTheMonochromeModeIsSelected) {
-  SerialDriverReset();
-  host = &ResetHeadless(true);
-  line = &host->lines[0];
+  ResetMachine(true);
   host->Type(kConfirmStartupDialog);
   ConsoleAndStartUp();
   EXPECT_EQ(BiosVideoMode(), kMonoTextMode);

@@ -3,17 +3,21 @@
 // out as their code byte.
 #include <algorithm>
 
-#include "core_fixture.h"
+#include "core/capture_file.h"
+#include "core/program_state.h"
 #include "platform/pc/clock.h"
+#include "program/main_loop.h"
 #include "screen/console.h"
 #include "serial/serial_driver.h"
+#include "tests/support/program_fixture.h"
+#include "tests/support/screen_cells.h"
 
 namespace {
 
-class TypedKeysTest : public CoreTest {
+class TypedKeysTest : public ProgramTest {
  protected:
   void SetUp() override {
-    CoreTest::SetUp();
+    ProgramTest::SetUp();
     Enter();
   }
   // Passes until `count` more keys were sent.

@@ -7,19 +7,19 @@
 #include <vector>
 
 #include "core/program_state.h"
+#include "program/startup.h"
 #include "input/field_editor.h"
 #include "platform/headless/headless_host.h"
 #include "platform/pc/bios_video.h"
 #include "platform/pc/video_memory.h"
 #include "screen/console.h"
 #include "tests/input/key_script.h"
+#include "tests/support/counted_texts.h"
 #include "tests/support/screen_cells.h"
 
 namespace {
 
-std::string Line(int i) {
-  return std::string(State.ConfigLines[i].chars, State.ConfigLines[i].chars + State.ConfigLines[i].length);
-}
+std::string Line(int i) { return StringOf(State.ConfigLines[i]); }
 
 const std::vector<KeyCode> kEnter = {kKeyEnter};
 
@@ -41,10 +41,7 @@ LineParams ParamsNow() {
   return {State.PortIndex, State.BaudRate, State.DataBits, State.Parity, State.StopBits, State.CharDelayMs};
 }
 void ExpectConfigLines(const std::vector<const char*>& lines) {
-  for (int i = 1; i <= 6; ++i) {
-    const Text80& t = State.ConfigLines[i];
-    EXPECT_EQ(std::string(t.chars, t.chars + t.length), lines[i - 1]) << "line " << i;
-  }
+  for (int i = 1; i <= 6; ++i) EXPECT_EQ(Line(i), lines[i - 1]) << "line " << i;
 }
 
 class CommParametersDialogTest : public ::testing::Test {
@@ -58,8 +55,7 @@ class CommParametersDialogTest : public ::testing::Test {
     host = &ResetHeadless();
     ConsoleInit();
     State = ProgramState{};
-    const char* defaults[7] = {"", "1", "1200", "8", "N", "1", "0"};
-    for (int i = 1; i <= 6; ++i) State.ConfigLines[i] = MakeText<80>(defaults[i]);
+    StartValues();
     SetViewport(14, 12, 66, 19);
     ConsoleWriteText("\r\n");
   }

@@ -8,19 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "core/program_state.h"
 #include "functions/dos_shell.h"
 #include "line_function_fixture.h"
 #include "platform/pc/bios_video.h"
 #include "platform/pc/clock.h"
+#include "serial/serial_driver.h"
+#include "tests/support/counted_texts.h"
+#include "tests/support/screen_cells.h"
 
 namespace {
 
 constexpr uint64_t kMs = 1000;  // fake-clock microseconds
 constexpr const char* kShellLine = "Enter 'EXIT' to return to Portlux...";
-
-std::string AsString(const EnvText& text) {
-  return std::string(reinterpret_cast<const char*>(text.chars), text.length);
-}
 
 class DosShellTest : public LineFunctionTest {
  protected:
@@ -80,7 +80,7 @@ TEST_F(DosShellTest, GetEnvVarTakesTheFirstEntryThatBeginsWithTheName) {
     host->environment = c.environment;
     EnvText text = MakeText<255>(c.name);
     GetEnvVar(text);
-    EXPECT_EQ(AsString(text), c.value);
+    EXPECT_EQ(StringOf(text), c.value);
   }
 }
 

@@ -7,14 +7,14 @@
 
 #include "functions/help_pages.h"
 #include "info_help_fixture.h"
+#include "tests/support/counted_texts.h"
 
 namespace {
 
 class HelpScreensTest : public InfoHelpTest {};
 
 std::string PageRow(int page, int row) {
-  const HelpRowText& text = HelpPages[(page - 1) * kHelpPageRows + row - 1];
-  return std::string(text.chars, text.chars + text.length);
+  return StringOf(HelpPages[(page - 1) * kHelpPageRows + row - 1]);
 }
 
 // Page p shown whole: its 22 rows at screen column 3, rows 2-23 in white,
@@ -66,25 +66,25 @@ TEST_F(HelpScreensTest, ThreeKeysLeave) {
   const std::string keys[] = {"", "a", "ab"};
   for (int page = 1; page <= 3; ++page) {
     SetUp();
-    ASSERT_FALSE(RunWithKeys(*host, ShowHelp, keys[page - 1])) << "waits on page " << page;
+    ASSERT_FALSE(Run(ShowHelp, keys[page - 1])) << "waits on page " << page;
     ExpectPageShown(page);
     EXPECT_EQ(WindowCount, 1);
   }
   SetUp();
-  ASSERT_TRUE(RunWithKeys(*host, ShowHelp, "abc"));
+  ASSERT_TRUE(Run(ShowHelp, "abc"));
   ExpectClosed(before, 'c', "");
 }
 
 // F1 is two key codes, 00h and 3Bh.
 TEST_F(HelpScreensTest, ExtendedKeyCountsAsTwoKeyCodes) {
   // On page 1 its two codes page twice: page 3 waits.
-  ASSERT_FALSE(RunWithKeys(*host, ShowHelp, "\x1bOP"));
+  ASSERT_FALSE(Run(ShowHelp, "\x1bOP"));
   ExpectPageShown(3);
 
   // On page 3 its 00h leaves and 3Bh stays queued for the main loop.
   SetUp();
   const std::string before = kScreen.Bytes();
-  ASSERT_TRUE(RunWithKeys(*host, ShowHelp, "ab\x1bOP"));
+  ASSERT_TRUE(Run(ShowHelp, "ab\x1bOP"));
   ExpectClosed(before, 0x00, "\x3b");
 }
 

@@ -109,7 +109,7 @@ TEST_F(InformationScreenTest, LinesForEachSetting) {
     SCOPED_TRACE(c.name);
     SetUp();
     c.change();
-    ASSERT_FALSE(RunWithKeys(*host, ShowInformation, "")) << "waits for a key";
+    ASSERT_FALSE(Run(ShowInformation)) << "waits for a key";
     for (const auto& [row, text] : c.rows) EXPECT_EQ(InteriorRow(row), Padded(text, kWidth)) << "row " << row;
     ExpectFrameAndTitle();
     EXPECT_EQ(kVideo.Attr(kLeft + 1, kTop + 5), kTextAttr);
@@ -121,14 +121,14 @@ TEST_F(InformationScreenTest, LinesForEachSetting) {
 // leave part of itself on the next row, where the version line (checked
 // above) and the empty line 5 belong.
 TEST_F(InformationScreenTest, RightsAndAuthorLinesFitTheirRows) {
-  ASSERT_FALSE(RunWithKeys(*host, ShowInformation, ""));
+  ASSERT_FALSE(Run(ShowInformation));
   EXPECT_EQ(InteriorRow(2), Padded(InformationRightsLine, kWidth));
   EXPECT_EQ(InteriorRow(4), Padded(InformationAuthorLine, kWidth));
 }
 
 // Every right-hand value of lines 7 to 11 starts at interior column 45.
 TEST_F(InformationScreenTest, RightHandValuesShareOneColumn) {
-  ASSERT_FALSE(RunWithKeys(*host, ShowInformation, ""));
+  ASSERT_FALSE(Run(ShowInformation));
   const std::pair<int, const char*> values[] = {
       {7, "ON "}, {8, "  0"}, {9, "OFF"}, {10, "FFh"}, {11, "00h"}};
   for (const auto& [row, value] : values)
@@ -138,7 +138,7 @@ TEST_F(InformationScreenTest, RightHandValuesShareOneColumn) {
 
 TEST_F(InformationScreenTest, AnyKeyClosesWithTheScreenAndAsciiAreaBack) {
   const std::string before = kScreen.Bytes();
-  ASSERT_TRUE(RunWithKeys(*host, ShowInformation, "x"));
+  ASSERT_TRUE(Run(ShowInformation, "x"));
   ExpectClosed(before, 'x', "");
 }
 
@@ -146,7 +146,7 @@ TEST_F(InformationScreenTest, AnyKeyClosesWithTheScreenAndAsciiAreaBack) {
 // loop, which reads it as an ordinary key.
 TEST_F(InformationScreenTest, ExtendedKeyLeavesItsSecondCodeQueued) {
   const std::string before = kScreen.Bytes();
-  ASSERT_TRUE(RunWithKeys(*host, ShowInformation, "\x1bOP"));
+  ASSERT_TRUE(Run(ShowInformation, "\x1bOP"));
   ExpectClosed(before, 0x00, "\x3b");
 }
 

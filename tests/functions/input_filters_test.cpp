@@ -33,7 +33,7 @@ class InputFiltersDialogTest : public InfoHelpTest {
   // after they ran out (its window is then still there to be read).
   bool Run(const std::vector<KeyCode>& keys) {
     TypeKeys(*host, keys);
-    return RunWithKeys(*host, InputFiltersDialog, "");
+    return ProgramTest::Run(InputFiltersDialog);
   }
 };
 

@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "core/program_state.h"
 #include "tests/functions/macro_fixture.h"
 #include "tests/platform/file_size_limit.h"
+#include "tests/support/counted_texts.h"
+#include "tests/support/screen_cells.h"
 
 namespace fs = std::filesystem;
 
@@ -94,7 +97,7 @@ TEST_F(MacroFilesTest, SavingThenLoadingGivesBackTheSameTenMacros) {
   Put("SAVED.MAC", "old contents");
 
   ASSERT_TRUE(RunDialog(SaveMacrosDialog, Typed("saved.mac")));
-  EXPECT_EQ(MacroText(State.MacroFileName), "SAVED.MAC") << "typed in capitals";
+  EXPECT_EQ(StringOf(State.MacroFileName), "SAVED.MAC") << "typed in capitals";
   EXPECT_EQ(messages, std::vector<std::string>{" Macros have been saved."});
   EXPECT_EQ(MillisAfterKeys(10), 2000u) << "the message stays two seconds";
   EXPECT_EQ(WindowCount, 0);
@@ -134,7 +137,7 @@ TEST_F(MacroFilesTest, EscOrAnEmptyNameClosesAtOnceWithoutTouchingAFile) {
     SetMacros(MacroSet{"kept"});
     State.MacroFileName = MakeText<80>(c.remembered);
     ASSERT_TRUE(RunDialog(c.dialog, c.keys));
-    EXPECT_EQ(MacroText(State.MacroFileName), c.nameAfter);
+    EXPECT_EQ(StringOf(State.MacroFileName), c.nameAfter);
     EXPECT_EQ(Macros(), (MacroSet{"kept"}));
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"OTHER.MAC"});
     EXPECT_EQ(Get("OTHER.MAC"), "1\r\nx\r\n");
@@ -154,7 +157,7 @@ TEST_F(MacroFilesTest, LoadingAMissingFileSaysSoWithTwoBeepsAndChangesNoMacro) {
   EXPECT_EQ(Beeps(), 2);
   EXPECT_EQ(MillisAfterKeys(9), 360u + 2000u) << "two beeps, then two seconds";
   EXPECT_EQ(Macros(), (MacroSet{"kept"}));
-  EXPECT_EQ(MacroText(State.MacroFileName), "NONE.MAC");
+  EXPECT_EQ(StringOf(State.MacroFileName), "NONE.MAC");
   EXPECT_EQ(WindowCount, 0);
 }
 
@@ -207,7 +210,7 @@ TEST_F(MacroFilesTest, ASaveThatCannotBeDoneIsReportedAndLosesNothing) {
     EXPECT_EQ(MillisAfterKeys(keys.size()), 360u + 2000u);
     EXPECT_EQ(WindowCount, 0);
     EXPECT_EQ(Macros(), macros);
-    EXPECT_EQ(MacroText(State.MacroFileName), "PORTLUX.MAC");
+    EXPECT_EQ(StringOf(State.MacroFileName), "PORTLUX.MAC");
     EXPECT_EQ(folder.Names(), namesBefore) << "no file left behind";
     EXPECT_EQ(Get("KEEP.MAC"), "3\r\nold\r\n");
   }

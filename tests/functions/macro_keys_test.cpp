@@ -7,8 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "core/capture_file.h"
+#include "core/line_access.h"
+#include "core/program_state.h"
 #include "core/status_counts.h"
+#include "serial/serial_driver.h"
 #include "tests/functions/macro_fixture.h"
+#include "tests/support/counted_texts.h"
+#include "tests/support/screen_cells.h"
 
 namespace {
 
@@ -25,17 +31,6 @@ const std::string kEsc = "\x1b";
 std::string Row(int k) {
   const KeyCodeRow& row = KeyCodeTable[k - 1];
   return std::string(row.chars, row.chars + row.length);
-}
-
-// The key bytes still queued (the key test sleeps when nothing happens,
-// which the headless host reports as a stall once no input is left).
-std::string QueuedKeys() {
-  std::string keys;
-  try {
-    while (ConsoleKeyPressed()) keys += static_cast<char>(ConsoleReadKey());
-  } catch (const HeadlessStall&) {
-  }
-  return keys;
 }
 
 // What reaches the program from the line from now on, as the main loop
@@ -90,13 +85,13 @@ TEST_F(MacroTest, TheEditorStoresKeysAsBytesUpTo76AndAnExtendedKeyPast) {
   };
   for (const EditCase& c : cases) {
     SCOPED_TRACE(c.what);
-    State.Macros[1] = MacroOf(c.before);
+    State.Macros[1] = TextOf<80>(c.before);
     std::vector<std::string> keys = {"1", "\r"};
     keys.insert(keys.end(), c.keys.begin(), c.keys.end());
     keys.push_back(kCtrlEnd);
     const int beepsBefore = Beeps();
     ASSERT_TRUE(RunSpaced(DefineMacro, keys, kTypedPaceMs));
-    EXPECT_EQ(MacroText(State.Macros[1]), c.after);
+    EXPECT_EQ(StringOf(State.Macros[1]), c.after);
     EXPECT_EQ(Beeps() - beepsBefore, c.beeps);
     EXPECT_EQ(WindowCount, 0);
   }
@@ -121,7 +116,7 @@ TEST_F(MacroTest, APasteIntoTheEditorBeepsOnceAndCtrlEndIsAnsweredAtOnce) {
   };
   for (const BurstCase& c : cases) {
     SCOPED_TRACE(c.what);
-    State.Macros[1] = MacroOf(c.before);
+    State.Macros[1] = TextOf<80>(c.before);
     const int beepsBefore = Beeps();
     host->TypeAt(host->now + 50000, "1");
     host->TypeAt(host->now + 100000, "\r");
@@ -129,7 +124,7 @@ TEST_F(MacroTest, APasteIntoTheEditorBeepsOnceAndCtrlEndIsAnsweredAtOnce) {
     host->TypeAt(pastedAt, c.paste + kCtrlEnd);
     ASSERT_TRUE(Run(DefineMacro)) << "Ctrl-End ends the editor";
     EXPECT_LT(host->now - pastedAt, 1000000u) << "fake time from the paste to Ctrl-End's answer";
-    EXPECT_EQ(MacroText(State.Macros[1]), c.after);
+    EXPECT_EQ(StringOf(State.Macros[1]), c.after);
     EXPECT_EQ(Beeps() - beepsBefore, 1);
     EXPECT_EQ(WindowCount, 0);
   }
@@ -139,10 +134,10 @@ TEST_F(MacroTest, APasteIntoTheEditorBeepsOnceAndCtrlEndIsAnsweredAtOnce) {
 // the text as stored (control bytes and 00h as their glyphs, a removed
 // byte blanked) and the cursor just after it.
 TEST_F(MacroTest, TheEditorShowsTheTextAsStoredOverTheKeyCodes) {
-  State.Macros[7] = MacroOf("ab");
+  State.Macros[7] = TextOf<80>("ab");
   ASSERT_FALSE(RunSpaced(DefineMacro, Keys({"7", "\r", "@", "\x01", kF1, kBackspace})));
   ASSERT_EQ(WindowCount, 2);
-  EXPECT_EQ(MacroText(State.Macros[7]), "ab@\x01\x00"s);
+  EXPECT_EQ(StringOf(State.Macros[7]), "ab@\x01\x00"s);
 
   EXPECT_NE(kScreen.Text(1, 1, 80).find(" Macro Define/Change "), std::string::npos);
   EXPECT_EQ(kScreen.Text(2, 2, 78),
@@ -191,7 +186,7 @@ TEST_F(MacroTest, TheNumberPromptAsksAgainUntil1To10) {
 }
 
 TEST_F(MacroTest, EscAtTheNumberPromptClosesBothWindows) {
-  State.Macros[1] = MacroOf("keep");
+  State.Macros[1] = TextOf<80>("keep");
   const std::string before = kScreen.Bytes();
   ASSERT_TRUE(RunSpaced(DefineMacro, Keys({"0", "\r", "1", kEsc})));
   EXPECT_EQ(WindowCount, 0);
@@ -269,7 +264,7 @@ TEST_F(MacroTest, SendingFollowsTheDelaySwitch) {
     ShowOutCount();
     State.MacroDelayOn = c.delayOn;
     State.CharDelayMs = 30;
-    State.Macros[2] = MacroOf(c.macro);
+    State.Macros[2] = TextOf<80>(c.macro);
     const uint64_t start = host->now;
     SendMacro(2);
     EXPECT_EQ(Sent(), c.sent);
@@ -308,7 +303,7 @@ TEST_P(ArrivalTest, ReceivedDataDuringAMacro) {
   State.EchoOn = 1;
   State.CharDelayMs = 10;
   State.MacroDelayOn = c.delayOn;
-  State.Macros[10] = MacroOf("hi");
+  State.Macros[10] = TextOf<80>("hi");
   line->Give("xyz");
   SendMacro(10);
   EXPECT_EQ(Sent(), "hi");

@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "core/capture_file.h"
+#include "core/program_state.h"
 #include "core/status_counts.h"
 #include "functions/transmit_file.h"
 #include "line_function_fixture.h"
+#include "platform/pc/uart8250.h"
+#include "tests/support/screen_cells.h"
 
 namespace {
 

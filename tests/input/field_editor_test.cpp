@@ -10,6 +10,7 @@
 #include "screen/console.h"
 #include "screen/screen_primitives.h"
 #include "tests/input/key_script.h"
+#include "tests/support/counted_texts.h"
 #include "tests/support/screen_cells.h"
 
 namespace {
@@ -137,10 +138,6 @@ const std::vector<Script>& Scripts() {
 }
 
 FieldText TextOf(const char* s) { return MakeText<255>(s); }
-template <size_t N>
-std::string StringOf(const CountedText<N>& t) {
-  return std::string(t.chars, t.chars + t.length);
-}
 
 // The field's row before each run: '#' in every cell, so that what the
 // field wrote, and where it stopped, shows.
