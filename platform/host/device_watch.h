@@ -12,7 +12,7 @@
 
 class DeviceWatch {
  public:
-  DeviceWatch() = default;
+  explicit DeviceWatch(const LineClock& clock) : timer_(clock), quiet_(clock) {}
   DeviceWatch(const DeviceWatch&) = delete;
   DeviceWatch& operator=(const DeviceWatch&) = delete;
   ~DeviceWatch() { Stop(); }

@@ -28,9 +28,10 @@ namespace {
 
 class Rfc2217Line : public LineBackend {
  public:
-  Rfc2217Line(const LineMapping& m, uint64_t retryMicros, uint64_t answerMicros, NameResolver resolver)
+  Rfc2217Line(const LineMapping& m, uint64_t retryMicros, uint64_t answerMicros, NameResolver resolver,
+              const LineClock& clock)
       : name_(PortName(m.index)), text_(m.text), fixedSpeed_(m.fixedSpeed), answerMicros_(answerMicros),
-        connection_(m.host, m.port, retryMicros, std::move(resolver)) {}
+        connection_(m.host, m.port, retryMicros, std::move(resolver), clock), answerTimer_(clock) {}
 
   void Acquire() override {
     connection_.Open();
@@ -180,7 +181,8 @@ class Rfc2217Line : public LineBackend {
 }  // namespace
 
 std::unique_ptr<LineBackend> CreateRfc2217Line(const LineMapping& mapping, uint64_t retryMicros,
-                                               uint64_t answerMicros, NameResolver resolver) {
+                                               uint64_t answerMicros, NameResolver resolver,
+                                               const LineClock& clock) {
   if (!resolver) resolver = SystemNameResolver(CurrentHostSettings().testNameserver);
-  return std::make_unique<Rfc2217Line>(mapping, retryMicros, answerMicros, std::move(resolver));
+  return std::make_unique<Rfc2217Line>(mapping, retryMicros, answerMicros, std::move(resolver), clock);
 }

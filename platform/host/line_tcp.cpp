@@ -12,9 +12,9 @@ namespace {
 
 class TcpLine : public LineBackend {
  public:
-  TcpLine(const LineMapping& m, uint64_t retryMicros, NameResolver resolver)
+  TcpLine(const LineMapping& m, uint64_t retryMicros, NameResolver resolver, const LineClock& clock)
       : name_(PortName(m.index)), text_(m.text), fixedSpeed_(m.fixedSpeed),
-        connection_(m.host, m.port, retryMicros, std::move(resolver)) {}
+        connection_(m.host, m.port, retryMicros, std::move(resolver), clock) {}
 
   void Acquire() override { connection_.Open(); }
   void Release() override { connection_.Close(); }
@@ -62,7 +62,7 @@ class TcpLine : public LineBackend {
 }  // namespace
 
 std::unique_ptr<LineBackend> CreateTcpLine(const LineMapping& mapping, uint64_t retryMicros,
-                                           NameResolver resolver) {
+                                           NameResolver resolver, const LineClock& clock) {
   if (!resolver) resolver = SystemNameResolver(CurrentHostSettings().testNameserver);
-  return std::make_unique<TcpLine>(mapping, retryMicros, std::move(resolver));
+  return std::make_unique<TcpLine>(mapping, retryMicros, std::move(resolver), clock);
 }

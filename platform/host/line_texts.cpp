@@ -1,8 +1,6 @@
 // Texts and the clock the line backends share.
 #include "platform/host/line_texts.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -83,8 +81,26 @@ std::string EscapedForTerminal(std::string_view text) {
 
 std::string ErrorText(int err) { return std::strerror(err); }
 
-uint64_t MonotonicMicros() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1'000'000 + static_cast<uint64_t>(ts.tv_nsec) / 1000;
+namespace {
+
+class SystemClock : public LineClock {
+ public:
+  uint64_t MonotonicMicros() const override {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1'000'000 + static_cast<uint64_t>(ts.tv_nsec) / 1000;
+  }
+  timespec RealTime() const override {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return ts;
+  }
+};
+
+}  // namespace
+
+// Never destroyed: a line may still read it while the program exits.
+const LineClock& SystemLineClock() {
+  static const SystemClock* const clock = new SystemClock;
+  return *clock;
 }

@@ -1,7 +1,9 @@
 // What the line backends and the command line share: the texts of ports,
-// line states, errors and user-given names, and the monotonic clock with a
-// retry timer on it.
+// line states, errors and user-given names, and the clock the backends
+// time their retries by, with a retry timer on it.
 #pragma once
+#include <time.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,22 +24,35 @@ std::string EscapedForTerminal(std::string_view text);
 // strerror as a std::string.
 std::string ErrorText(int err);
 
-uint64_t MonotonicMicros();
+// The clock a line backend reads, given to it at creation: the system's
+// in the program, one that moves only when told in the tests of retries
+// and back-offs. Monotonic time for timers; real time only to age a file
+// by its timestamps, which the kernel writes in real time.
+class LineClock {
+ public:
+  virtual ~LineClock() = default;
+  virtual uint64_t MonotonicMicros() const = 0;
+  virtual timespec RealTime() const = 0;
+};
+// CLOCK_MONOTONIC and CLOCK_REALTIME.
+const LineClock& SystemLineClock();
 
-// A deadline on the monotonic clock; unarmed it never comes.
+// A deadline on a line clock; unarmed it never comes.
 class RetryTimer {
  public:
-  void Arm(uint64_t inMicros) { deadline_ = MonotonicMicros() + inMicros; }
+  explicit RetryTimer(const LineClock& clock) : clock_(&clock) {}
+  void Arm(uint64_t inMicros) { deadline_ = clock_->MonotonicMicros() + inMicros; }
   void Clear() { deadline_ = UINT64_MAX; }
   bool Armed() const { return deadline_ != UINT64_MAX; }
-  bool Due() const { return Armed() && MonotonicMicros() >= deadline_; }
+  bool Due() const { return Armed() && clock_->MonotonicMicros() >= deadline_; }
   // For LineBackend::NextTimerMicros.
   uint64_t MicrosLeft() const {
     if (!Armed()) return UINT64_MAX;
-    uint64_t now = MonotonicMicros();
+    uint64_t now = clock_->MonotonicMicros();
     return now >= deadline_ ? 0 : deadline_ - now;
   }
 
  private:
+  const LineClock* clock_;
   uint64_t deadline_ = UINT64_MAX;
 };

@@ -43,9 +43,9 @@ bool DeviceWentAway(int err) { return err == EIO || err == ENXIO || err == ENODE
 
 class TtyLine : public LineBackend {
  public:
-  TtyLine(const LineMapping& m, uint64_t retryMicros, uint64_t settleMicros)
+  TtyLine(const LineMapping& m, uint64_t retryMicros, uint64_t settleMicros, const LineClock& clock)
       : name_(PortName(m.index)), text_(m.text), path_(m.path), fixedSpeed_(m.fixedSpeed),
-        retryMicros_(retryMicros), settleMicros_(settleMicros) {
+        retryMicros_(retryMicros), settleMicros_(settleMicros), clock_(clock), watch_(clock), settle_(clock) {
     struct stat st {};
     pty_ = path_.starts_with("/dev/pts/") ||
            (stat(path_.c_str(), &st) == 0 && S_ISCHR(st.st_mode) && IsPtySlave(st.st_rdev));
@@ -215,8 +215,7 @@ class TtyLine : public LineBackend {
   // timer for the rest of that time and says so.
   bool StillSettling(const struct stat& st) {
     if (settleMicros_ == 0 || !S_ISCHR(st.st_mode) || !IsPtySlave(st.st_rdev)) return false;
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
+    const timespec now = clock_.RealTime();
     int64_t age = (int64_t{now.tv_sec} - st.st_ctim.tv_sec) * 1'000'000 +
                   (int64_t{now.tv_nsec} - st.st_ctim.tv_nsec) / 1000;
     const auto settle = static_cast<int64_t>(settleMicros_);
@@ -350,6 +349,7 @@ class TtyLine : public LineBackend {
   uint32_t fixedSpeed_;
   uint64_t retryMicros_;
   uint64_t settleMicros_;
+  const LineClock& clock_;
 
   bool acquired_ = false;
   int fd_ = -1;
@@ -378,6 +378,6 @@ class TtyLine : public LineBackend {
 }  // namespace
 
 std::unique_ptr<LineBackend> CreateTtyLine(const LineMapping& mapping, uint64_t retryMicros,
-                                           uint64_t settleMicros) {
-  return std::make_unique<TtyLine>(mapping, retryMicros, settleMicros);
+                                           uint64_t settleMicros, const LineClock& clock) {
+  return std::make_unique<TtyLine>(mapping, retryMicros, settleMicros, clock);
 }

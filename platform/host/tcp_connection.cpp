@@ -25,8 +25,9 @@ constexpr uint64_t kMaxLookupRetryMicros = 32'000'000;
 }  // namespace
 
 TcpConnection::TcpConnection(std::string host, uint16_t port, uint64_t retryMicros,
-                             NameResolver resolver)
-    : host_(std::move(host)), port_(port), retryMicros_(retryMicros), resolver_(std::move(resolver)) {}
+                             NameResolver resolver, const LineClock& clock)
+    : host_(std::move(host)), port_(port), retryMicros_(retryMicros), resolver_(std::move(resolver)),
+      timer_(clock) {}
 
 TcpConnection::~TcpConnection() {
   Close();

@@ -20,7 +20,8 @@
 
 class TcpConnection {
  public:
-  TcpConnection(std::string host, uint16_t port, uint64_t retryMicros, NameResolver resolver);
+  TcpConnection(std::string host, uint16_t port, uint64_t retryMicros, NameResolver resolver,
+                const LineClock& clock);
   ~TcpConnection();
   TcpConnection(const TcpConnection&) = delete;
   TcpConnection& operator=(const TcpConnection&) = delete;
