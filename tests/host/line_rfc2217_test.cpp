@@ -1,7 +1,8 @@
 // The rfc2217: backend against a scripted server on 127.0.0.1: the
 // negotiation, the settings and their answers on the status row, bytes both
 // ways, a refusing or silent server, a lost connection, and a modem-state
-// notification reaching the virtual UART's MSR and its interrupt.
+// notification reaching the virtual UART's MSR and its interrupt. Its
+// timers (the retry, the wait for an answer) run on a test clock.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@ namespace {
 
 using line_test::ReadFd;
 using line_test::ServeUntil;
+using line_test::TestLineClock;
 
 std::string Sb(std::initializer_list<uint8_t> body) {
   std::string s = {char(kIac), char(kSb), char(kComPortOption)};
@@ -58,7 +60,7 @@ class Rfc2217LineTest : public testing::Test {
   // `speed`: a ",SPEED" suffix for the mapping.
   void Create(uint64_t answerMicros = kComPortAnswerMicros, const std::string& speed = "") {
     mapping = server.Mapping("rfc2217") + speed;
-    line = CreateRfc2217Line(ParseLineMapping(0, mapping.c_str()), 50'000, answerMicros);
+    line = CreateRfc2217Line(ParseLineMapping(0, mapping.c_str()), kRetry, answerMicros, {}, clock);
   }
   std::string Status() const { return line->Status(); }
   bool StatusHas(const std::string& text) const { return Status().find(text) != std::string::npos; }
@@ -94,10 +96,10 @@ class Rfc2217LineTest : public testing::Test {
 
   void ToLine(const std::string& bytes) { ASSERT_EQ(write(peer, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
   // What the server got; `count` bytes, or what came in the time.
-  std::string FromLine(size_t count, int maxMs = 500) { return ReadFd(peer, count, maxMs); }
+  std::string FromLine(size_t count, int maxMs = line_test::kEventWaitMs) { return ReadFd(peer, count, maxMs); }
   // Serves the line as the event loop does, its data read into `received`.
   template <class Done>
-  bool Serve(Done done, int maxMs = 1000) {
+  bool Serve(Done done, int maxMs = line_test::kEventWaitMs) {
     return ServeUntil(
         *line,
         [&] {
@@ -149,7 +151,9 @@ class Rfc2217LineTest : public testing::Test {
     return s;
   }
 
+  static constexpr uint64_t kRetry = 50'000;
   LoopbackListener server;
+  TestLineClock clock;  // made before the line, which reads it till its end
   std::string mapping;
   std::unique_ptr<LineBackend> line;
   int peer = -1;
@@ -231,7 +235,11 @@ TEST_F(Rfc2217LineTest, AServerThatNeverAnswersIsGivenUpOn) {
   Create(50'000);
   line->Acquire();
   ASSERT_TRUE(Accept());
-  EXPECT_LE(line->NextTimerMicros(), 50'000u);
+  EXPECT_EQ(line->NextTimerMicros(), 50'000u);
+  clock.Advance(49'999);
+  line->Service();
+  EXPECT_TRUE(StatusHas("asking for com port control")) << "given up before its time";
+  clock.Advance(1);
   ASSERT_TRUE(Serve([&] { return StatusHas("plain Telnet"); })) << Status();
   EXPECT_EQ(line->NextTimerMicros(), UINT64_MAX) << "nothing left to wake for";
 }
@@ -248,6 +256,8 @@ TEST_F(Rfc2217LineTest, ALostConnectionIsMadeAgainWithTheSameSettings) {
   const uint8_t lost = 'x';
   EXPECT_EQ(line->Write(&lost, 1), 1u);
 
+  EXPECT_EQ(line->NextTimerMicros(), kRetry) << "made again after the retry time";
+  clock.Advance(kRetry);
   ASSERT_TRUE(Accept());
   ToLine(kGreeting);
   ASSERT_TRUE(Serve([&] { return StatusHas("connected, far"); })) << Status();

@@ -1,4 +1,5 @@
-// The raw TCP backend against a listening socket on 127.0.0.1.
+// The raw TCP backend against a listening socket on 127.0.0.1, its retries
+// and back-off on a test clock.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -24,13 +25,15 @@ using line_test::Accept;
 using line_test::ReadFd;
 using line_test::ReadLine;
 using line_test::ServeUntil;
+using line_test::TestLineClock;
 
 bool Connected(const LineBackend& line) { return line.Status().ends_with(" connected"); }
 
 TEST(TcpLine, CarriesBytesBothWaysAndNoticesTheOtherSideClosing) {
   LoopbackListener server;
   ASSERT_GE(server.fd, 0);
-  auto line = CreateLineBackend(1, server.Mapping().c_str());
+  TestLineClock clock;
+  auto line = CreateTcpLine(ParseLineMapping(1, server.Mapping().c_str()), kLineRetryMicros, {}, clock);
   EXPECT_FALSE(line->TimedByHardware());
   EXPECT_EQ(line->Status(), "COM2 " + server.Mapping() + " closed");
 
@@ -53,8 +56,7 @@ TEST(TcpLine, CarriesBytesBothWaysAndNoticesTheOtherSideClosing) {
   EXPECT_EQ(ReadLine(*line, 4), "last") << "what came before the close is still read";
   ASSERT_TRUE(ServeUntil(*line, [&] { return !Connected(*line); }));
   EXPECT_EQ(line->Problem(), server.Mapping() + ": connection closed by the other side");
-  EXPECT_LE(line->NextTimerMicros(), kLineRetryMicros);
-  EXPECT_GT(line->NextTimerMicros(), 0u);
+  EXPECT_EQ(line->NextTimerMicros(), kLineRetryMicros) << "tried again after the retry time";
 }
 
 TEST(TcpLine, ARefusedConnectionIsTriedAgainOnATimer) {
@@ -65,17 +67,19 @@ TEST(TcpLine, ARefusedConnectionIsTriedAgainOnATimer) {
     port = gone.port;
   }  // nobody listens there now
   LineMapping m = ParseLineMapping(0, ("tcp:127.0.0.1:" + std::to_string(port)).c_str());
-  auto line = CreateTcpLine(m, 50'000);
+  TestLineClock clock;
+  auto line = CreateTcpLine(m, 50'000, {}, clock);
   line->Acquire();
   ASSERT_TRUE(ServeUntil(*line, [&] { return !line->Problem().empty(); }));
   EXPECT_EQ(line->Problem(), m.text + ": Connection refused");
   EXPECT_EQ(line->Status(), "COM1 " + m.text + " not connected: Connection refused");
-  EXPECT_LE(line->NextTimerMicros(), 50'000u);
+  EXPECT_EQ(line->NextTimerMicros(), 50'000u);
   uint8_t byte = 'x';
   EXPECT_EQ(line->Write(&byte, 1), 1u) << "nothing connected takes what is sent";
 
   LoopbackListener server(port);
   ASSERT_GE(server.fd, 0);
+  clock.Advance(50'000);
   int peer = Accept(server, *line);
   ASSERT_GE(peer, 0);
   ASSERT_TRUE(ServeUntil(*line, [&] { return Connected(*line); }));
@@ -128,7 +132,8 @@ TEST(TcpLine, ANameServerThatDoesNotAnswerBlocksNothing) {
   ASSERT_GE(server.fd, 0);
   HeldResolver dns;
   LineMapping m = ParseLineMapping(0, ("tcp:serial.example:" + std::to_string(server.port)).c_str());
-  auto line = CreateTcpLine(m, 50'000, dns.Resolver());
+  TestLineClock clock;
+  auto line = CreateTcpLine(m, 50'000, dns.Resolver(), clock);
 
   line->Acquire();
   EXPECT_EQ(dns.gate->answered, 0) << "Acquire waited for the name lookup";
@@ -153,7 +158,8 @@ TEST(TcpLine, ANameServerThatDoesNotAnswerBlocksNothing) {
 TEST(TcpLine, ALookupStillRunningIsGivenUpWhenThePortCloses) {
   HeldResolver dns;
   LineMapping m = ParseLineMapping(1, "tcp:serial.example:2000");
-  auto line = CreateTcpLine(m, 50'000, dns.Resolver());
+  TestLineClock clock;
+  auto line = CreateTcpLine(m, 50'000, dns.Resolver(), clock);
   line->Acquire();
   line->Release();
   EXPECT_EQ(dns.gate->answered, 0) << "Release waited for the name lookup";
@@ -163,13 +169,14 @@ TEST(TcpLine, ALookupStillRunningIsGivenUpWhenThePortCloses) {
   EXPECT_TRUE(fds.empty());
   line.reset();  // the lookup ends on its own and frees its result
   dns.Answer();
-  const auto deadline = line_test::Clock::now() + std::chrono::seconds(2);
+  const auto deadline = line_test::Clock::now() + std::chrono::milliseconds(line_test::kEventWaitMs);
   while (dns.gate->answered == 0 && line_test::Clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(dns.gate->answered, 1);
 }
 
-// Each failed lookup waits twice as long as the one before it.
+// Each failed lookup waits twice as long as the one before it, and not a
+// microsecond less.
 TEST(TcpLine, FailedLookupsBackOff) {
   std::atomic<int> calls{0};
   NameResolver failing = [&calls](const char*, const char*, const addrinfo*, addrinfo**) {
@@ -178,21 +185,28 @@ TEST(TcpLine, FailedLookupsBackOff) {
   };
   LineMapping m = ParseLineMapping(0, "tcp:serial.example:2000");
   constexpr uint64_t kRetry = 50'000;
-  auto line = CreateTcpLine(m, kRetry, failing);
+  TestLineClock clock;
+  auto line = CreateTcpLine(m, kRetry, failing, clock);
+  // The lookup on its thread has failed and the line has taken the answer
+  // in: it waits on its timer alone.
+  auto failed = [&](int failure) { return calls == failure && line->NextTimerMicros() != UINT64_MAX; };
   line->Acquire();
   for (int failure = 1; failure <= 4; ++failure) {
     SCOPED_TRACE(failure);
-    ASSERT_TRUE(ServeUntil(*line, [&] { return calls == failure && !line->Problem().empty(); }, 2000));
+    ASSERT_TRUE(ServeUntil(*line, [&] { return failed(failure); }));
     const uint64_t interval = kRetry << (failure - 1);
-    EXPECT_LE(line->NextTimerMicros(), interval);
-    EXPECT_GT(line->NextTimerMicros(), interval / 2);
+    EXPECT_EQ(line->NextTimerMicros(), interval);
     EXPECT_EQ(line->Problem(), m.text + ": " + gai_strerror(EAI_AGAIN));
+    clock.Advance(interval - 1);
+    line->Service();
+    EXPECT_EQ(line->NextTimerMicros(), 1u) << "looked up again before its time";
+    clock.Advance(1);
   }
   // A port opened again starts from the short interval.
   line->Release();
   line->Acquire();
-  ASSERT_TRUE(ServeUntil(*line, [&] { return calls == 5; }, 2000));
-  EXPECT_LE(line->NextTimerMicros(), kRetry);
+  ASSERT_TRUE(ServeUntil(*line, [&] { return failed(5); }));
+  EXPECT_EQ(line->NextTimerMicros(), kRetry);
 }
 
 TEST(NameLookup, ATestNameserverIsAnIpv4AddressAndAPort) {

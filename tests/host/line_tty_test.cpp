@@ -1,6 +1,8 @@
 // The tty backend, on the slave side of a pseudo-terminal that the test
 // holds: taking and giving back the device, the line format in termios,
-// bytes both ways, and a device that is missing, comes and goes.
+// bytes both ways, and a device that is missing, comes and goes. The
+// line's timers (retries, the quiet second, the settle time) run on a
+// test clock.
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/file.h>
@@ -10,9 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,9 @@ namespace {
 
 using line_test::ReadFd;
 using line_test::ReadLine;
+using line_test::ServeOnClock;
 using line_test::ServeUntil;
+using line_test::TestLineClock;
 
 bool Connected(const LineBackend& line) {
   return line.Status().ends_with(" connected") || line.Status().find(" connected (") != std::string::npos;
@@ -48,7 +50,13 @@ class TtyLineTest : public testing::Test {
   std::unique_ptr<LineBackend> Line(const std::string& mapping) {
     return CreateLineBackend(0, mapping.c_str());
   }
+  // A line on the test clock.
+  std::unique_ptr<LineBackend> ClockedLine(const std::string& path, uint64_t retryMicros,
+                                           uint64_t settleMicros) {
+    return CreateTtyLine(ParseLineMapping(0, path.c_str()), retryMicros, settleMicros, clock);
+  }
   Pty pty;
+  TestLineClock clock;
 };
 
 TEST_F(TtyLineTest, TakesTheDeviceExclusivelyAndGivesItBackAsItWas) {
@@ -98,17 +106,17 @@ TEST_F(TtyLineTest, ADeviceInUseIsNotTakenAndIsTriedAgainLater) {
   ASSERT_GE(other, 0);
   ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
 
-  auto line = CreateTtyLine(ParseLineMapping(0, pty.path.c_str()), 30'000, 20'000);
+  auto line = ClockedLine(pty.path, 30'000, 20'000);
   line->Acquire();
   EXPECT_EQ(line->Problem(), pty.path + " is in use by another program");
   EXPECT_EQ(line->Status(), "COM1 " + pty.path + " not connected: in use by another program");
   int exclusive = 1;
   ioctl(pty.slave, TIOCGEXCL, &exclusive);
   EXPECT_EQ(exclusive, 0) << "exclusive mode laid on a device someone else holds";
-  EXPECT_LE(line->NextTimerMicros(), 30'000u);
+  EXPECT_EQ(line->NextTimerMicros(), 30'000u);
 
   close(other);
-  EXPECT_TRUE(ServeUntil(*line, [&] { return Connected(*line); }));
+  EXPECT_TRUE(ServeOnClock(*line, clock, [&] { return Connected(*line); }, 30'000));
   EXPECT_EQ(line->Problem(), "");
 }
 
@@ -250,7 +258,7 @@ TEST(TtyLineOpen, ADeviceThatCannotBeOpenedSaysWhy) {
 TEST_F(TtyLineTest, AMissingDeviceComesUpWhenItAppearsAndAgainAfterItWentAway) {
   ScratchFolder folder;
   std::string port = folder / "ttyTEST";
-  auto line = CreateTtyLine(ParseLineMapping(0, port.c_str()), kLineRetryMicros, 20'000);
+  auto line = ClockedLine(port, kLineRetryMicros, 20'000);
   line->ApplySettings({1200, 8, 'N', 2});
   line->Acquire();
   EXPECT_EQ(line->Problem(), port + ": No such file or directory");
@@ -259,8 +267,9 @@ TEST_F(TtyLineTest, AMissingDeviceComesUpWhenItAppearsAndAgainAfterItWentAway) {
   line->AddPollFds(fds, true, false);
   EXPECT_EQ(fds.size(), 1u);
 
+  // Seen at once, or once the pty (made just before) has settled.
   ASSERT_EQ(symlink(pty.path.c_str(), port.c_str()), 0);
-  ASSERT_TRUE(ServeUntil(*line, [&] { return Connected(*line); }));
+  ASSERT_TRUE(ServeOnClock(*line, clock, [&] { return Connected(*line); }, 20'000));
   EXPECT_EQ(line->Problem(), "");
   termios t = pty.Termios();
   EXPECT_EQ(cfgetospeed(&t), B1200);
@@ -276,8 +285,9 @@ TEST_F(TtyLineTest, AMissingDeviceComesUpWhenItAppearsAndAgainAfterItWentAway) {
   ASSERT_EQ(rename(swap.c_str(), port.c_str()), 0);
   line->ApplySettings({9600, 8, 'N', 1});
   // The watch now looks at /dev/pts too, where other programs' ptys may
-  // start its quiet second: the new pty is seen within that second.
-  ASSERT_TRUE(ServeUntil(*line, [&] { return Connected(*line); }, 1500));
+  // start its quiet second: the new pty is seen within that second and the
+  // settle time.
+  ASSERT_TRUE(ServeOnClock(*line, clock, [&] { return Connected(*line); }, 1'020'000));
   termios u{};
   tcgetattr(next.master, &u);
   EXPECT_EQ(cfgetospeed(&u), B9600);
@@ -297,7 +307,7 @@ TEST_F(TtyLineTest, ADeviceThatWentAwayStillWentAwayWhenItsLinkLeadsNowhere) {
   ScratchFolder folder;
   std::string port = folder / "ttyTEST";
   ASSERT_EQ(symlink(pty.path.c_str(), port.c_str()), 0);
-  auto line = CreateTtyLine(ParseLineMapping(0, port.c_str()), kLineRetryMicros, 20'000);
+  auto line = ClockedLine(port, kLineRetryMicros, 20'000);
   line->Acquire();
   ASSERT_TRUE(Connected(*line)) << line->Status();
   pty.Close();
@@ -309,52 +319,66 @@ TEST_F(TtyLineTest, ADeviceThatWentAwayStillWentAwayWhenItsLinkLeadsNowhere) {
   ASSERT_EQ(rename(swap.c_str(), port.c_str()), 0);
   // Longer than the quiet second that other programs' ptys coming and going
   // in /dev/pts may start: the link's event is taken in by then.
-  ServeUntil(*line, [] { return false; }, 1500);
+  ServeOnClock(*line, clock, [] { return false; }, 1'500'000);
   EXPECT_EQ(line->Problem(), port + ": device went away");
 }
 
 // A missing device in a folder where another program keeps making files (a
 // link in /tmp): their events wake the program at most about once a
-// second, and the device is still seen within the second it appears.
+// second, and the device is still seen within the second it appears. Three
+// seconds of the event loop on the test clock: a file every 10 ms of the
+// first 2.5 s, the device's link at 1.5 s, each made at its moment.
 TEST_F(TtyLineTest, AMissingDeviceInABusyFolderWakesTheLoopAtMostOnceASecond) {
-  using std::chrono::milliseconds;
   ScratchFolder folder;
   std::string port = folder / "ttyTEST";
-  auto line = CreateTtyLine(ParseLineMapping(0, port.c_str()), kLineRetryMicros, 20'000);
+  auto line = ClockedLine(port, kLineRetryMicros, 20'000);
   line->Acquire();
   ASSERT_EQ(line->Problem(), port + ": No such file or directory");
 
-  std::thread other([&] {  // a file every 10 ms for 2.5 s
-    for (int i = 0; i < 250; ++i) {
-      std::string name = folder / ("other" + std::to_string(i));
-      close(open(name.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
-      std::this_thread::sleep_for(milliseconds(10));
+  const uint64_t start = clock.MonotonicMicros();
+  const uint64_t end = start + 3'000'000, linkAt = start + 1'500'000, othersEnd = start + 2'500'000;
+  uint64_t nextFile = start;
+  int files = 0;
+  bool linked = false;
+  // The other program's files and the link, each at its moment, up to
+  // `until`; true as soon as one makes an fd of the loop's readable.
+  auto happenUntil = [&](uint64_t until, std::vector<pollfd>& fds) {
+    for (;;) {
+      const uint64_t at = std::min(nextFile < othersEnd ? nextFile : UINT64_MAX, linked ? UINT64_MAX : linkAt);
+      if (at > until) return false;
+      clock.Advance(at - clock.MonotonicMicros());
+      if (!linked && at == linkAt) {
+        EXPECT_EQ(symlink(pty.path.c_str(), port.c_str()), 0);
+        linked = true;
+      } else {
+        const std::string name = folder / ("other" + std::to_string(files++));
+        close(open(name.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
+        nextFile += 10'000;
+      }
+      if (poll(fds.data(), fds.size(), 0) > 0) return true;
     }
-  });
-  // The event loop's part: a poll on the line's fds and timer, its service.
-  const auto start = line_test::Clock::now();
-  const auto end = start + milliseconds(3000);
-  const auto linkAt = start + milliseconds(1500);
-  auto connectedAt = end;
+  };
+  // The event loop's part: it sleeps until an fd is readable or its timer
+  // comes, then services the line.
+  uint64_t connectedAt = UINT64_MAX;
   int wakeUps = 0;
-  for (auto now = start; now < end; now = line_test::Clock::now()) {
-    if (now >= linkAt && access(port.c_str(), F_OK) != 0) {
-      ASSERT_EQ(symlink(pty.path.c_str(), port.c_str()), 0);
-    }
+  while (clock.MonotonicMicros() < end) {
     std::vector<pollfd> fds;
     line->AddPollFds(fds, true, false);
-    const auto until = now < linkAt ? linkAt : end;  // the link is made on time
-    const int64_t left = std::chrono::duration_cast<milliseconds>(until - now).count() + 1;
-    const int64_t timer = static_cast<int64_t>(std::min<uint64_t>(line->NextTimerMicros() / 1000 + 1, 10'000));
-    const int wait = static_cast<int>(std::min(left, timer));
-    if (poll(fds.data(), fds.size(), wait) > 0 || wait < left) ++wakeUps;
+    const uint64_t timer = line->NextTimerMicros();
+    const uint64_t wake = timer >= end - clock.MonotonicMicros() ? end : clock.MonotonicMicros() + timer;
+    if (!happenUntil(wake, fds)) {
+      clock.Advance(wake - clock.MonotonicMicros());
+      if (wake == end) break;
+    }
+    ++wakeUps;
     line->Service();
-    if (connectedAt == end && Connected(*line)) connectedAt = line_test::Clock::now();
+    if (connectedAt == UINT64_MAX && Connected(*line)) connectedAt = clock.MonotonicMicros();
   }
-  other.join();
+  EXPECT_EQ(files, 250);
   EXPECT_LE(wakeUps, 5) << "wake-ups in 3 s for other files' events";
-  ASSERT_NE(connectedAt, end) << line->Status();
-  EXPECT_LT(connectedAt - linkAt, milliseconds(1200)) << "the device came later than a second after it appeared";
+  ASSERT_NE(connectedAt, UINT64_MAX) << line->Status();
+  EXPECT_LT(connectedAt - linkAt, 1'200'000u) << "the device came later than a second after it appeared";
 }
 
 // Devices that lead elsewhere whatever is behind them are never a line,
@@ -391,7 +415,7 @@ TEST_F(TtyLineTest, AnotherSessionsTerminalIsNotTakenUntilTheSessionEnds) {
   termios before = pty.Termios();
   SessionOnTerminal shell(pty.path);
   ASSERT_TRUE(shell.Holds());
-  auto line = CreateTtyLine(ParseLineMapping(0, pty.path.c_str()), 30'000, 20'000);
+  auto line = ClockedLine(pty.path, 30'000, 20'000);
   line->Acquire();
   const std::string reason =
       "controlling terminal of session " + std::to_string(shell.Session()) + ", not taken";
@@ -401,10 +425,10 @@ TEST_F(TtyLineTest, AnotherSessionsTerminalIsNotTakenUntilTheSessionEnds) {
   int exclusive = 1;
   ioctl(pty.slave, TIOCGEXCL, &exclusive);
   EXPECT_EQ(exclusive, 0);
-  EXPECT_LE(line->NextTimerMicros(), 30'000u);
+  EXPECT_EQ(line->NextTimerMicros(), 30'000u);
 
   shell.End();
-  EXPECT_TRUE(ServeUntil(*line, [&] { return Connected(*line); }));
+  EXPECT_TRUE(ServeOnClock(*line, clock, [&] { return Connected(*line); }, 30'000));
 }
 
 // The pty behind a link went away and its number, or the link, now leads to
@@ -415,8 +439,10 @@ TEST_F(TtyLineTest, APtyThatReappearsIsGivenTimeToShowItsSession) {
   ScratchFolder folder;
   std::string port = folder / "ttyV0";
   ASSERT_EQ(symlink(pty.path.c_str(), port.c_str()), 0);
-  constexpr uint64_t kSettle = 200'000;
-  auto line = CreateTtyLine(ParseLineMapping(0, port.c_str()), 30'000, kSettle);
+  // Longer than the quiet second that other programs' ptys in /dev/pts may
+  // start before the line sees the link change: the tab is still young then.
+  constexpr uint64_t kSettle = 2'000'000;
+  auto line = ClockedLine(port, 30'000, kSettle);
   line->Acquire();
   ASSERT_TRUE(Connected(*line)) << "a pty that is there is taken at once: " << line->Status();
   pty.Close();
@@ -427,17 +453,18 @@ TEST_F(TtyLineTest, APtyThatReappearsIsGivenTimeToShowItsSession) {
   std::string swap = port + ".new";
   ASSERT_EQ(symlink(tab.path.c_str(), swap.c_str()), 0);
   ASSERT_EQ(rename(swap.c_str(), port.c_str()), 0);
-  ASSERT_TRUE(ServeUntil(*line, [&] { return line->NextTimerMicros() <= kSettle; }))
+  const std::string waiting = "COM1 " + port + " not connected: a new pseudo-terminal, waiting a moment";
+  ASSERT_TRUE(ServeOnClock(*line, clock, [&] { return line->Status() == waiting; }, 1'000'000))
       << line->Status();
-  EXPECT_EQ(line->Status(), "COM1 " + port + " not connected: a new pseudo-terminal, waiting a moment");
+  EXPECT_LE(line->NextTimerMicros(), kSettle);
 
-  // The line is serviced only inside ServeUntil: the shell is there, however
-  // long it took, before the settle time can end.
+  // The settle time ends only when the clock is moved: the shell is there,
+  // however long it took to start, before it can.
   SessionOnTerminal shell(tab.path);
   ASSERT_TRUE(shell.Holds());
-  EXPECT_TRUE(ServeUntil(
-      *line, [&] { return line->Problem().find("controlling terminal of session") != std::string::npos; },
-      2000))
+  EXPECT_TRUE(ServeOnClock(
+      *line, clock, [&] { return line->Problem().find("controlling terminal of session") != std::string::npos; },
+      kSettle))
       << line->Status();
   EXPECT_EQ(tab.Termios().c_lflag, before.c_lflag) << "the new tab's terminal was set raw";
 }
