@@ -21,7 +21,7 @@
 #include "platform/host/host_settings.h"
 #include "platform/host/line_backends.h"
 #include "platform/host/line_texts.h"
-#include "platform/host/tcp_connection.h"
+#include "platform/host/stream_connection.h"
 #include "platform/host/telnet_com_port.h"
 
 namespace {
@@ -31,7 +31,7 @@ class Rfc2217Line : public LineBackend {
   Rfc2217Line(const LineMapping& m, uint64_t retryMicros, uint64_t answerMicros, NameResolver resolver,
               const LineClock& clock)
       : name_(PortName(m.index)), text_(m.text), fixedSpeed_(m.fixedSpeed), answerMicros_(answerMicros),
-        connection_(m.host, m.port, retryMicros, std::move(resolver), clock), answerTimer_(clock) {}
+        connection_({.host = m.host, .port = m.port}, retryMicros, std::move(resolver), clock), answerTimer_(clock) {}
 
   void Acquire() override {
     connection_.Open();
@@ -170,7 +170,7 @@ class Rfc2217Line : public LineBackend {
   std::string text_;
   uint32_t fixedSpeed_;
   uint64_t answerMicros_;
-  TcpConnection connection_;
+  StreamConnection connection_;
   TelnetComPort engine_;
   uint64_t seenConnections_ = 0;
   RetryTimer answerTimer_;  // while the server has not answered the offer

@@ -6,7 +6,7 @@
 #include "platform/host/host_settings.h"
 #include "platform/host/line_backends.h"
 #include "platform/host/line_texts.h"
-#include "platform/host/tcp_connection.h"
+#include "platform/host/stream_connection.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ class TcpLine : public LineBackend {
  public:
   TcpLine(const LineMapping& m, uint64_t retryMicros, NameResolver resolver, const LineClock& clock)
       : name_(PortName(m.index)), text_(m.text), fixedSpeed_(m.fixedSpeed),
-        connection_(m.host, m.port, retryMicros, std::move(resolver), clock) {}
+        connection_({.host = m.host, .port = m.port}, retryMicros, std::move(resolver), clock) {}
 
   void Acquire() override { connection_.Open(); }
   void Release() override { connection_.Close(); }
@@ -54,7 +54,7 @@ class TcpLine : public LineBackend {
   std::string name_;
   std::string text_;
   uint32_t fixedSpeed_;
-  TcpConnection connection_;
+  StreamConnection connection_;
   LineSettings settings_;
   ModemOutputs outputs_;
 };

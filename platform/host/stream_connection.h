@@ -1,10 +1,12 @@
-// A TCP connection to a serial server as the line backends need it: made
-// while the program has the port open, tried again on a slow timer when it
-// fails or is lost, and all of it non-blocking. The name is looked up on a
-// helper thread (name_lookup.h) once each time the port opens, and again
-// only when that failed, at growing intervals; a connection that is lost is
-// made again to the same addresses. The raw tcp: line and the rfc2217: line
-// carry their bytes over one of these.
+// A stream connection to a serial server as the line backends need it:
+// made while the program has the port open, tried again on a slow timer
+// when it fails or is lost, and all of it non-blocking. Its first step finds
+// the peer's addresses: for a host and port, a name lookup on a helper
+// thread (name_lookup.h) once each time the port opens, and again only when
+// that failed, at growing intervals; for a local socket's path, nothing to
+// look up. A connection that is lost is made again to the same addresses.
+// The raw tcp: line and the rfc2217: line carry their bytes over one of
+// these.
 #pragma once
 #include <netdb.h>
 #include <poll.h>
@@ -18,15 +20,23 @@
 #include "platform/host/line_texts.h"
 #include "platform/host/name_lookup.h"
 
-class TcpConnection {
- public:
-  TcpConnection(std::string host, uint16_t port, uint64_t retryMicros, NameResolver resolver,
-                const LineClock& clock);
-  ~TcpConnection();
-  TcpConnection(const TcpConnection&) = delete;
-  TcpConnection& operator=(const TcpConnection&) = delete;
+// Where a connection goes: a host and port (TCP), or a Unix-domain
+// socket's path.
+struct StreamPeer {
+  std::string host;
+  uint16_t port = 0;
+  std::string socketPath;  // set: the socket, and host and port unused
+};
 
-  // The port opened: look the name up and connect. Closed: all given up.
+class StreamConnection {
+ public:
+  StreamConnection(StreamPeer peer, uint64_t retryMicros, NameResolver resolver,
+                   const LineClock& clock);
+  ~StreamConnection();
+  StreamConnection(const StreamConnection&) = delete;
+  StreamConnection& operator=(const StreamConnection&) = delete;
+
+  // The port opened: find the addresses and connect. Closed: all given up.
   void Open();
   void Close();
 
@@ -62,6 +72,8 @@ class TcpConnection {
  private:
   enum class State { Idle, LookingUp, Waiting, Connecting, Connected };
 
+  // The address step: the lookup started, or the socket's address made.
+  void FindAddresses();
   void StartLookup();
   void FinishLookup();
   void LookupFailed(const std::string& why);
@@ -74,8 +86,7 @@ class TcpConnection {
   void Fail(const std::string& why, uint64_t retryMicros);
   void CloseSocket();
 
-  std::string host_;
-  uint16_t port_;
+  StreamPeer peer_;
   uint64_t retryMicros_;
   NameResolver resolver_;
 
@@ -86,6 +97,7 @@ class TcpConnection {
   std::unique_ptr<NameLookup> lookup_;  // while LookingUp
   unsigned lookupFailures_ = 0;         // in a row, since the port opened
   addrinfo* addresses_ = nullptr;
+  bool addressesLookedUp_ = false;  // from getaddrinfo (freeaddrinfo), or made here
   addrinfo* trying_ = nullptr;
   RetryTimer timer_;
   std::string reason_;

@@ -1,17 +1,19 @@
-// The TCP connection's states: Idle (port closed), LookingUp (a helper
-// thread resolves the name), Connecting (a non-blocking connect in
-// progress, over each address in turn), Connected, and Waiting (for the
-// retry timer after a failure or a loss).
-#include "platform/host/tcp_connection.h"
+// The stream connection's states: Idle (port closed), LookingUp (a helper
+// thread resolves the name; a socket path skips it), Connecting (a
+// non-blocking connect in progress, over each address in turn), Connected,
+// and Waiting (for the retry timer after a failure or a loss).
+#include "platform/host/stream_connection.h"
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include <linux/sockios.h>
 
@@ -24,25 +26,24 @@ constexpr uint64_t kMaxLookupRetryMicros = 32'000'000;
 
 }  // namespace
 
-TcpConnection::TcpConnection(std::string host, uint16_t port, uint64_t retryMicros,
-                             NameResolver resolver, const LineClock& clock)
-    : host_(std::move(host)), port_(port), retryMicros_(retryMicros), resolver_(std::move(resolver)),
-      timer_(clock) {}
+StreamConnection::StreamConnection(StreamPeer peer, uint64_t retryMicros, NameResolver resolver,
+                                   const LineClock& clock)
+    : peer_(std::move(peer)), retryMicros_(retryMicros), resolver_(std::move(resolver)), timer_(clock) {}
 
-TcpConnection::~TcpConnection() {
+StreamConnection::~StreamConnection() {
   Close();
   FreeAddresses();
 }
 
-void TcpConnection::Open() {
+void StreamConnection::Open() {
   if (open_) return;
   open_ = true;
   reason_.clear();
   lookupFailures_ = 0;
-  StartLookup();
+  FindAddresses();
 }
 
-void TcpConnection::Close() {
+void StreamConnection::Close() {
   if (!open_) return;
   open_ = false;
   CloseSocket();
@@ -52,7 +53,7 @@ void TcpConnection::Close() {
   timer_.Clear();
 }
 
-size_t TcpConnection::Receive(uint8_t* buffer, size_t capacity) {
+size_t StreamConnection::Receive(uint8_t* buffer, size_t capacity) {
   if (state_ != State::Connected || capacity == 0) return 0;
   ssize_t n = recv(fd_, buffer, capacity, MSG_DONTWAIT);
   if (n > 0) return static_cast<size_t>(n);
@@ -63,7 +64,7 @@ size_t TcpConnection::Receive(uint8_t* buffer, size_t capacity) {
   return 0;
 }
 
-size_t TcpConnection::Send(const uint8_t* bytes, size_t count) {
+size_t StreamConnection::Send(const uint8_t* bytes, size_t count) {
   if (state_ != State::Connected) return count;  // nothing connected
   if (count == 0) return 0;
   ssize_t n = send(fd_, bytes, count, MSG_DONTWAIT | MSG_NOSIGNAL);
@@ -73,13 +74,13 @@ size_t TcpConnection::Send(const uint8_t* bytes, size_t count) {
   return count;
 }
 
-size_t TcpConnection::OutputQueued() const {
+size_t StreamConnection::OutputQueued() const {
   int queued = 0;
   if (state_ != State::Connected || ioctl(fd_, SIOCOUTQ, &queued) != 0 || queued < 0) return 0;
   return static_cast<size_t>(queued);
 }
 
-void TcpConnection::AddPollFds(std::vector<pollfd>& fds, short connectedEvents) const {
+void StreamConnection::AddPollFds(std::vector<pollfd>& fds, short connectedEvents) const {
   if (state_ == State::LookingUp)
     fds.push_back({lookup_->Fd(), POLLIN, 0});
   else if (state_ == State::Connecting)
@@ -88,7 +89,7 @@ void TcpConnection::AddPollFds(std::vector<pollfd>& fds, short connectedEvents) 
     fds.push_back({fd_, connectedEvents, 0});
 }
 
-void TcpConnection::Service() {
+void StreamConnection::Service() {
   switch (state_) {
     case State::Idle: return;
     case State::LookingUp: return FinishLookup();
@@ -98,22 +99,22 @@ void TcpConnection::Service() {
       if (addresses_)
         ConnectFrom(addresses_);
       else
-        StartLookup();
+        FindAddresses();
       return;
     case State::Connecting: return FinishConnect();
     case State::Connected: return CheckConnection();
   }
 }
 
-uint64_t TcpConnection::NextTimerMicros() const {
+uint64_t StreamConnection::NextTimerMicros() const {
   return state_ == State::Waiting || state_ == State::Connecting ? timer_.MicrosLeft() : UINT64_MAX;
 }
 
-std::string TcpConnection::StateText() const {
+std::string StreamConnection::StateText() const {
   switch (state_) {
     case State::Idle: return "closed";
     case State::LookingUp:
-      if (reason_.empty()) return "looking up " + EscapedForTerminal(host_);
+      if (reason_.empty()) return "looking up " + EscapedForTerminal(peer_.host);
       return "not connected: " + reason_;
     case State::Connecting:
       if (reason_.empty()) return "connecting";
@@ -124,14 +125,34 @@ std::string TcpConnection::StateText() const {
   return "";
 }
 
-void TcpConnection::EmergencyClose() noexcept {
+void StreamConnection::EmergencyClose() noexcept {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
 }
 
-void TcpConnection::StartLookup() {
+void StreamConnection::FindAddresses() {
+  if (peer_.socketPath.empty()) return StartLookup();
+  // One address, made here as a lookup would give it.
+  auto* address = new sockaddr_un{};
+  address->sun_family = AF_UNIX;
+  if (peer_.socketPath.size() >= sizeof address->sun_path) {
+    delete address;
+    return Fail(ErrorText(ENAMETOOLONG));
+  }
+  std::memcpy(address->sun_path, peer_.socketPath.c_str(), peer_.socketPath.size() + 1);
+  auto* entry = new addrinfo{};
+  entry->ai_family = AF_UNIX;
+  entry->ai_socktype = SOCK_STREAM;
+  entry->ai_addr = reinterpret_cast<sockaddr*>(address);
+  entry->ai_addrlen = sizeof *address;
+  addresses_ = entry;
+  addressesLookedUp_ = false;
+  ConnectFrom(addresses_);
+}
+
+void StreamConnection::StartLookup() {
   std::string why;
-  lookup_ = NameLookup::Start(resolver_, host_, std::to_string(port_), why);
+  lookup_ = NameLookup::Start(resolver_, peer_.host, std::to_string(peer_.port), why);
   if (lookup_)
     state_ = State::LookingUp;
   else
@@ -139,10 +160,11 @@ void TcpConnection::StartLookup() {
 }
 
 // The poll found the lookup's fd readable, or Service was called anyway.
-void TcpConnection::FinishLookup() {
+void StreamConnection::FinishLookup() {
   if (!lookup_->Done()) return;
   std::string why;
   addresses_ = lookup_->Take(why);
+  addressesLookedUp_ = true;
   lookup_.reset();
   if (addresses_)
     ConnectFrom(addresses_);
@@ -150,18 +172,23 @@ void TcpConnection::FinishLookup() {
     LookupFailed(why);
 }
 
-void TcpConnection::LookupFailed(const std::string& why) {
+void StreamConnection::LookupFailed(const std::string& why) {
   const unsigned doublings = std::min(lookupFailures_++, 16u);
   Fail(why, std::min(retryMicros_ << doublings, std::max(retryMicros_, kMaxLookupRetryMicros)));
 }
 
-void TcpConnection::FreeAddresses() {
-  if (addresses_) freeaddrinfo(addresses_);
+void StreamConnection::FreeAddresses() {
+  if (addresses_ && addressesLookedUp_) {
+    freeaddrinfo(addresses_);
+  } else if (addresses_) {
+    delete reinterpret_cast<sockaddr_un*>(addresses_->ai_addr);
+    delete addresses_;
+  }
   addresses_ = nullptr;
 }
 
 // Tries the addresses from `a` on until one connects or is in progress.
-void TcpConnection::ConnectFrom(addrinfo* a) {
+void StreamConnection::ConnectFrom(addrinfo* a) {
   for (; a; a = a->ai_next) {
     CloseSocket();
     fd_ = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
@@ -182,7 +209,7 @@ void TcpConnection::ConnectFrom(addrinfo* a) {
   Fail(reason_);
 }
 
-void TcpConnection::FinishConnect() {
+void StreamConnection::FinishConnect() {
   pollfd p{fd_, POLLOUT, 0};
   bool ready = poll(&p, 1, 0) > 0;
   if (!ready && !timer_.Due()) return;
@@ -194,16 +221,16 @@ void TcpConnection::FinishConnect() {
   ConnectFrom(trying_->ai_next);
 }
 
-void TcpConnection::MadeConnection() {
+void StreamConnection::MadeConnection() {
   int one = 1;
-  setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  if (trying_->ai_family != AF_UNIX) setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   state_ = State::Connected;
   ++connections_;
   timer_.Clear();
   reason_.clear();
 }
 
-void TcpConnection::CheckConnection() {
+void StreamConnection::CheckConnection() {
   pollfd p{fd_, POLLRDHUP, 0};
   if (poll(&p, 1, 0) <= 0) return;
   if (p.revents & POLLERR) {
@@ -218,18 +245,18 @@ void TcpConnection::CheckConnection() {
     Lost("connection closed by the other side");
 }
 
-void TcpConnection::Lost(const std::string& why) {
+void StreamConnection::Lost(const std::string& why) {
   CloseSocket();
   Fail(why);
 }
 
-void TcpConnection::Fail(const std::string& why, uint64_t retryMicros) {
+void StreamConnection::Fail(const std::string& why, uint64_t retryMicros) {
   reason_ = why;
   state_ = State::Waiting;
   timer_.Arm(retryMicros);
 }
 
-void TcpConnection::CloseSocket() {
+void StreamConnection::CloseSocket() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
 }
