@@ -45,7 +45,7 @@ class TerminalHost final : public Host {
   uint64_t NowMicros() override;
   void Sleep(uint64_t deadline, bool wakeOnInput, unsigned lineInterest) override;
   size_t ReadInput(uint8_t* buffer, size_t capacity) override;
-  void TakePendingBreak() override { TakePendingBreakSignals(); }
+  void TakePendingBreak() override { TakePendingSignals(); }
   bool WaitForFile(int fd, short events, uint64_t deadline) override;
   void Present() override;
   void Tone(uint16_t hz) override;
@@ -113,6 +113,9 @@ bool TerminalHost::Start() {
     const auto& mapping = settings.lineMapping[i];
     lines_[i] = CreateLineBackend(i, mapping ? mapping->c_str() : nullptr);
   }
+  // A Ctrl-C typed since the start is a break: its signal is taken while
+  // the terminal is in the user's modes still, which make signals of keys.
+  TakePendingSignals();
   std::string error;
   if (!screen_.Open(error)) {
     std::fprintf(stderr, "%s\n", error.c_str());

@@ -1,7 +1,9 @@
 #include "platform/host/terminal_signals.h"
 
+#include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "platform/pc/keyboard.h"
@@ -28,7 +30,6 @@ volatile sig_atomic_t crashing = 0;
 
 sigset_t originalMask;
 sigset_t wakeSignals;
-sigset_t breakSignals;
 sigset_t waitMask;
 
 // Everything the crash handler uses is set up in advance: it only reads.
@@ -50,7 +51,6 @@ void ForEachBreakSignal(Each each) {
 
 void OnBreak(int) { NoteBreakFromSignal(); }
 void OnResize(int) { resizeRequested = 1; }
-void OnStop(int) { stopRequested = 1; }
 void OnContinue(int) { continued = 1; }
 
 void WriteAll(int fd, const char* bytes, size_t length) {
@@ -84,6 +84,44 @@ void OnCrash(int sig) {
   sigaddset(&only, sig);
   sigprocmask(SIG_UNBLOCK, &only, nullptr);
   raise(sig);
+}
+
+// The keys' signals (SIGINT, SIGQUIT, SIGTSTP). The program's own modes
+// make no signals of keys, so one that the terminal driver sent
+// (SI_KERNEL) and that is handled while those modes are on was typed in
+// the normal mode for another group: during a hand-over to a child of the
+// shell escape. The kernel acts on such a key a moment after it took it
+// in, and signals the group that has the foreground by then, which may be
+// the program's, just taken back; SIGINT and SIGTSTP then wait, blocked,
+// for the program's next wait. The key was the child's, and is let pass.
+// Sent by kill, they act as ever. (A key typed at the start, before the
+// program's modes are set, is taken before they are: TakePendingSignals.)
+bool KeyOfAHandOver(const siginfo_t* info) {
+  if (info == nullptr || info->si_code != SI_KERNEL) return false;
+  const int saved = errno;
+  termios mode;
+  const bool keysAreBytes = tcgetattr(STDIN_FILENO, &mode) == 0 && !(mode.c_lflag & ISIG);
+  errno = saved;
+  return keysAreBytes;
+}
+
+void OnKeyBreak(int, siginfo_t* info, void*) {
+  if (!KeyOfAHandOver(info)) NoteBreakFromSignal();
+}
+void OnKeyStop(int, siginfo_t* info, void*) {
+  if (!KeyOfAHandOver(info)) stopRequested = 1;
+}
+void OnKeyQuit(int sig, siginfo_t* info, void*) {
+  if (!KeyOfAHandOver(info)) OnCrash(sig);
+}
+
+void HandleKeySignal(int sig, void (*handler)(int, siginfo_t*, void*), int flags) {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_sigaction = handler;
+  action.sa_flags = flags | SA_SIGINFO;
+  action.sa_mask = wakeSignals;
+  sigaction(sig, &action, nullptr);
 }
 
 void Handle(int sig, void (*handler)(int), int flags) {
@@ -126,19 +164,18 @@ void DiscardContinue() {
 
 void InstallHostSignals() {
   sigemptyset(&wakeSignals);
-  sigemptyset(&breakSignals);
-  ForEachBreakSignal([](int sig) {
-    sigaddset(&wakeSignals, sig);
-    sigaddset(&breakSignals, sig);
-  });
+  ForEachBreakSignal([](int sig) { sigaddset(&wakeSignals, sig); });
   for (int sig : kOtherWakeSignals) sigaddset(&wakeSignals, sig);
 
   ForEachBreakSignal([](int sig) { Handle(sig, OnBreak, 0); });
+  HandleKeySignal(SIGINT, OnKeyBreak, 0);
   Handle(SIGWINCH, OnResize, 0);
-  Handle(SIGTSTP, OnStop, 0);
+  HandleKeySignal(SIGTSTP, OnKeyStop, 0);
   Handle(SIGCONT, OnContinue, 0);
   for (int sig : kIgnoredSignals) Handle(sig, SIG_IGN, 0);
   for (int sig : kCrashSignals) Handle(sig, OnCrash, SA_RESETHAND | SA_NODEFER);
+  // Kept when let pass, so not reset on entry: OnCrash resets it itself.
+  HandleKeySignal(SIGQUIT, OnKeyQuit, SA_NODEFER);
   // Stops by the terminal's job control act as the kernel makes them.
   for (int sig : {SIGTTIN, SIGTTOU}) signal(sig, SIG_DFL);
 
@@ -150,10 +187,9 @@ void InstallHostSignals() {
 
 const sigset_t* WaitSignalMask() { return &waitMask; }
 
-void TakePendingBreakSignals() {
-  // The signal is taken without its handler, so the break is noted here.
+void TakePendingSignals() {
   const timespec zero{0, 0};
-  if (sigtimedwait(&breakSignals, nullptr, &zero) > 0) NoteBreakFromSignal();
+  ppoll(nullptr, 0, &zero, &waitMask);
 }
 
 bool ResizeRequested() { return resizeRequested != 0; }
@@ -184,7 +220,7 @@ void StopUntilContinued() {
   BlockOnly(SIGTSTP, SIG_UNBLOCK);
   raise(SIGTSTP);
   BlockOnly(SIGTSTP, SIG_BLOCK);
-  Handle(SIGTSTP, OnStop, 0);
+  HandleKeySignal(SIGTSTP, OnKeyStop, 0);
   stopRequested = 0;
   DiscardContinue();
 }

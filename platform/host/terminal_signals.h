@@ -20,6 +20,11 @@
 //   process in the background waits for the foreground before it touches
 //   the terminal (WaitForForeground). In raw mode the terminal itself
 //   sends none of these: Ctrl-Z and Ctrl-C are keys.
+// - SIGINT, SIGQUIT and SIGTSTP that the terminal driver sent and that
+//   come while the terminal is in the program's modes, which make no
+//   signals of keys, are let pass: they are keys typed for a child of the
+//   shell escape that the kernel delivered late, after the program had
+//   taken the terminal back.
 // - SIGWINCH asks for a resize, handled where the screen is drawn.
 //
 // The handlers only set flags. The wake-up signals (break, resize, stop,
@@ -40,9 +45,10 @@ void InstallHostSignals();
 // The signal mask for ppoll: the mask the process had, wake-up signals
 // open.
 const sigset_t* WaitSignalMask();
-// Outside the waits: a break signal that is pending (blocked since it came)
-// is taken and noted as a Ctrl-Break. One system call.
-void TakePendingBreakSignals();
+// Outside the waits: lets the wake-up signals that came meanwhile act now,
+// through their handlers (a break signal notes a Ctrl-Break). One system
+// call.
+void TakePendingSignals();
 
 // A SIGWINCH came since the last TakeResizeRequest.
 bool ResizeRequested();

@@ -1,5 +1,6 @@
 // Signals from outside: every one that ends the program gives the terminal,
-// the line and the pty link back; SIGPIPE ends nothing; a stop gives the
+// the line and the pty link back; SIGPIPE ends nothing; the terminal
+// driver's key signals in raw mode end or stop nothing; a stop gives the
 // terminal back and a continue takes it again, also under a shell's job
 // control (bash), and a start in the background waits to be brought
 // forward.
@@ -85,6 +86,31 @@ TEST_F(SignalE2e, SigpipeIsIgnored) {
   ExpectTerminalRestored();
   ExpectLineReleased();
   EXPECT_FALSE(LinkExists());
+}
+
+// Ctrl-C, Ctrl-\ and Ctrl-Z as the terminal driver signals them (TIOCSIG
+// sends them as a key typed in the normal mode would) while the program has
+// the terminal raw: such a signal is a key typed for a shell escape's child
+// that the kernel delivered late, and the program goes on untouched.
+TEST_F(SignalE2e, KeySignalsOfTheTerminalDriverAreLetPassInRawMode) {
+  const rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
+  ASSERT_TRUE(StartToMainScreen());
+  ASSERT_TRUE(WaitForLineOpen());
+  const int entered = term_.AltScreenEntered();
+  std::string typed;
+  for (int sig : {SIGINT, SIGQUIT, SIGTSTP}) {
+    SCOPED_TRACE(sigabbrev_np(sig));
+    term_.SignalForeground(sig);
+    typed += 'k';
+    term_.Type("k");
+    ASSERT_TRUE(WaitForLineBytes(typed));
+  }
+  EXPECT_EQ(term_.AltScreenEntered(), entered) << "the terminal was given back and taken again";
+  term_.Type("\x1b");
+  ExitStatus status;
+  ASSERT_TRUE(term_.WaitForExit(&status));
+  EXPECT_TRUE(status.exited && status.code == 0) << testing::PrintToString(status);
 }
 
 // The program started from an interactive bash, which stops, continues and

@@ -119,7 +119,10 @@ void VtermSession::OnOutput(const char* bytes, size_t length, void* user) {
 
 int VtermSession::OnTermProp(VTermProp prop, VTermValue* value, void* user) {
   auto* self = static_cast<VtermSession*>(user);
-  if (prop == VTERM_PROP_ALTSCREEN) self->altScreen_ = value->boolean != 0;
+  if (prop == VTERM_PROP_ALTSCREEN) {
+    if (value->boolean) ++self->altScreenEntered_;
+    self->altScreen_ = value->boolean != 0;
+  }
   if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible_ = value->boolean != 0;
   return 1;
 }
@@ -293,6 +296,10 @@ void VtermSession::Resize(int cols, int rows) {
 
 void VtermSession::Signal(int signal) {
   if (pid_ > 0 && !exited_) kill(pid_, signal);
+}
+
+void VtermSession::SignalForeground(int signal) {
+  if (ioctl(master_, TIOCSIG, signal) != 0) ADD_FAILURE() << "TIOCSIG: " << strerror(errno);
 }
 
 termios VtermSession::CurrentTermios() const {

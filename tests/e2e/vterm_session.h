@@ -79,11 +79,18 @@ class VtermSession {
   void Resize(int cols, int rows);       // the kernel sends SIGWINCH
   void Signal(int signal);
   pid_t Pid() const { return pid_; }  // the program's process; -1 before Start
+  // SIGINT, SIGQUIT or SIGTSTP to the terminal's foreground group, sent by
+  // the terminal driver as for a key typed in the normal mode (TIOCSIG).
+  void SignalForeground(int signal);
 
   // The terminal's settings before the child started and now.
   const termios& InitialTermios() const { return initialTermios_; }
   termios CurrentTermios() const;
   bool AltScreen() const { return altScreen_; }
+  // How often the program asked for the alternate screen so far, whether
+  // or not it was already there (a terminal may have lost the request that
+  // left it: Ctrl-C in the normal mode throws away output not yet shown).
+  int AltScreenEntered() const { return altScreenEntered_; }
   bool CursorVisible() const { return cursorVisible_; }
   // Bytes of 80h and above that the program wrote to the terminal so far
   // (none where it may write only ASCII).
@@ -108,6 +115,7 @@ class VtermSession {
   ExitStatus status_;
   termios initialTermios_{};
   bool altScreen_ = false;
+  int altScreenEntered_ = 0;
   bool cursorVisible_ = true;
   size_t bytesAboveAscii_ = 0;
   bool wroteEscape_ = false;
