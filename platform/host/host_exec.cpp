@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -62,13 +63,16 @@ void MarkAllCloseOnExec() {
   for (int fd = 3; fd < 1024; ++fd) fcntl(fd, F_SETFD, FD_CLOEXEC);
 }
 
-// In the child after the fork: async-signal-safe calls only.
-[[noreturn]] void StartChild(const ExecArrays& arrays, bool ownGroup, int report) {
-  if (ownGroup) {
-    setpgid(0, 0);
-    tcsetpgrp(STDIN_FILENO, getpid());  // SIGTTOU is still blocked here
+// In the child after the fork: async-signal-safe calls only. Signals act on
+// it as on any program from the start; the exec waits until the program
+// closes its end of the `go` pipe, having given the child the terminal.
+[[noreturn]] void StartChild(const ExecArrays& arrays, const int go[2], int report) {
+  DefaultSignalsForChild();
+  close(go[1]);
+  char byte;
+  while (read(go[0], &byte, 1) < 0 && errno == EINTR) {
   }
-  ResetSignalsForChild();
+  RestoreSignalMaskForChild();
   MarkAllCloseOnExec();
   execve(arrays.argv[0], arrays.argv.data(), arrays.envp.data());
   const int error = errno;
@@ -77,25 +81,61 @@ void MarkAllCloseOnExec() {
   _exit(127);
 }
 
-// The errno exec failed with, or 0 once the pipe closed on a successful
-// exec.
-int ExecResult(int report) {
-  int error = 0;
+// Reads the exec report without blocking. True once it is complete: `error`
+// is then the errno exec failed with, or 0 when the pipe closed with
+// nothing in it (a successful exec, or a child that ended before it).
+bool ReadExecReport(int report, int& error) {
+  int value = 0;
   ssize_t n;
   do {
-    n = read(report, &error, sizeof error);
+    n = read(report, &value, sizeof value);
   } while (n < 0 && errno == EINTR);
-  return n == static_cast<ssize_t>(sizeof error) ? error : 0;
+  if (n < 0 && errno == EAGAIN) return false;
+  error = n == static_cast<ssize_t>(sizeof value) ? value : 0;
+  return true;
 }
 
-void WaitForChild(pid_t pid) {
+enum class ChildState { kRunning, kStopped, kEnded };
+
+// What the child did since the last look; an end is reaped here.
+ChildState LookAtChild(pid_t pid) {
+  siginfo_t info{};
+  if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WSTOPPED | WNOHANG) != 0)
+    return errno == EINTR ? ChildState::kRunning : ChildState::kEnded;
+  if (info.si_pid == 0) return ChildState::kRunning;
+  return info.si_code == CLD_STOPPED || info.si_code == CLD_TRAPPED ? ChildState::kStopped
+                                                                    : ChildState::kEnded;
+}
+
+// Signals go to the child's process group, or to the child alone where it
+// runs in the program's group.
+pid_t SignalTarget(pid_t pid, bool ownGroup) { return ownGroup ? -pid : pid; }
+
+// Sleeps until SIGCHLD comes or `fd` is readable (-1: no descriptor).
+void WaitForChildEvent(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  ppoll(&p, fd >= 0 ? 1 : 0, nullptr, ChildWaitSignalMask());
+}
+
+// Waits for the child's end and its exec report, continuing it whenever it
+// is stopped. The errno exec failed with, or 0.
+int AwaitChild(pid_t pid, bool ownGroup, int report) {
+  int error = 0;
+  bool reported = false;
+  bool ended = false;
   for (;;) {
-    int status = 0;
-    const pid_t r = waitpid(pid, &status, WUNTRACED);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0 || !WIFSTOPPED(status)) return;
-    kill(-pid, SIGCONT);
-    kill(pid, SIGCONT);
+    if (!reported) reported = ReadExecReport(report, error);
+    if (!ended) {
+      const ChildState state = LookAtChild(pid);
+      if (state == ChildState::kStopped) kill(SignalTarget(pid, ownGroup), SIGCONT);
+      ended = state == ChildState::kEnded;
+    }
+    if (ended) {
+      // Its end closed the pipe: what it holds now is the whole report.
+      if (!reported) ReadExecReport(report, error);
+      return error;
+    }
+    WaitForChildEvent(reported ? -1 : report);
   }
 }
 
@@ -109,37 +149,46 @@ int RunChildOnTerminal(const ChildProgram& child, const std::function<void()>& g
                        const std::function<void()>& takeAgain) {
   ExecArrays arrays;
   BuildArrays(child, arrays);
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) return errno;
+  int report[2], go[2];
+  if (pipe2(report, O_CLOEXEC | O_NONBLOCK) != 0) return errno;
+  if (pipe2(go, O_CLOEXEC) != 0) {
+    const int error = errno;
+    close(report[0]);
+    close(report[1]);
+    return error;
+  }
   // A group of its own only where the program has the terminal's
   // foreground, so that the child can have it in turn.
   const bool ownGroup = tcgetpgrp(STDIN_FILENO) == getpgrp();
   // Handing the foreground on and taking it back are done from a group
-  // that does not have it at that moment, which SIGTTOU would stop; the
-  // child inherits the block until it resets its signals.
+  // that does not have it at that moment, which SIGTTOU would stop.
   sigset_t ttou, before;
   sigemptyset(&ttou);
   sigaddset(&ttou, SIGTTOU);
   sigprocmask(SIG_BLOCK, &ttou, &before);
-  giveBack();
-  ShowScreenText(child.screenText);
   const pid_t pid = fork();
-  if (pid == 0) StartChild(arrays, ownGroup, report[1]);
-  const int forkError = pid < 0 ? errno : 0;
+  if (pid == 0) StartChild(arrays, go, report[1]);
+  int error = pid < 0 ? errno : 0;
   close(report[1]);
-  int error = forkError;
+  close(go[0]);
   if (pid > 0) {
+    // The terminal in its normal mode only once the child's group has it,
+    // and raw again before the program's group has it back.
     if (ownGroup) {
-      setpgid(pid, pid);  // as the child does: whichever runs first
+      setpgid(pid, pid);
       tcsetpgrp(STDIN_FILENO, pid);
     }
-    error = ExecResult(report[0]);
-    WaitForChild(pid);
+    giveBack();
+    ShowScreenText(child.screenText);
+    close(go[1]);  // the child may exec now
+    error = AwaitChild(pid, ownGroup, report[0]);
+    takeAgain();
     if (ownGroup) tcsetpgrp(STDIN_FILENO, getpgrp());
+  } else {
+    close(go[1]);
   }
   close(report[0]);
   sigprocmask(SIG_SETMASK, &before, nullptr);
-  takeAgain();
   return error;
 }
 

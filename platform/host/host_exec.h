@@ -1,19 +1,28 @@
 // Load-and-execute on the user's terminal: a child process started with
 // the terminal handed to it, waited for, and the terminal taken back.
 //
-// How it works. The terminal host gives the terminal back (its normal mode,
-// the normal screen) and the screen's text is written on it, cleared first
-// as the PC's screen was. The child is forked into a process group of its
-// own, which is made the terminal's foreground group: Ctrl-C, Ctrl-\ and
-// Ctrl-Z typed there reach the child alone, never the program, which waits
-// in the background group with SIGTTOU blocked, so that it may take the
-// terminal back. A child stopped by Ctrl-Z is continued, as DOS knows no
-// stopped programs. In the child, signals are reset to their defaults and
-// every descriptor but the terminal's is closed at exec. Whether exec worked is
-// reported through a pipe that exec closes. When the child has ended, the
-// program's group is the foreground again and the host takes the terminal
-// back and draws it afresh at its current size (a resize that came while
-// the child ran is seen then).
+// How it works. The child is forked into a process group of its own and
+// waits there, before its exec, until the program has made that group the
+// terminal's foreground and given the terminal back (its normal mode, the
+// normal screen, the screen's text written on it, cleared first as the PC's
+// screen was). Only then does it exec. After it has ended the program takes
+// the terminal again, raw, while still in the background, and only then
+// makes its own group the foreground. So the terminal is never in its
+// normal mode while the program's group has it: Ctrl-C, Ctrl-\ and Ctrl-Z
+// typed at any moment of the hand-over are the child's, never the
+// program's (one the kernel delivers late, when the program has the
+// foreground again, is let pass: terminal_signals.h). Handing the foreground on and taking it back are done with
+// SIGTTOU blocked, as the program is in the background group meanwhile.
+//
+// In the child, signals are reset to their defaults at once (a key's signal
+// before the exec acts on it as on any program) and every descriptor but
+// the terminal's is closed at exec. Whether exec worked is reported
+// through a pipe that exec closes. A child that is stopped, before its exec
+// or after, is continued, as DOS knows no stopped programs.
+//
+// The wait wakes on the exec report and on SIGCHLD. When the child has
+// ended, the terminal is drawn afresh at its current size (a resize that
+// came while the child ran is seen then).
 #pragma once
 #include <functional>
 #include <string>
@@ -22,8 +31,9 @@
 #include "platform/pc/host.h"
 
 // 0 when the child was started (whatever its own exit code), otherwise the
-// errno that kept it from starting. `giveBack` and `takeAgain` hand the
-// terminal over and take it back; both run whether or not the child starts.
+// errno that kept it from starting. `giveBack` hands the terminal over once
+// the child is there to take it, `takeAgain` takes it back after the child
+// has ended; neither runs when no child could be made.
 int RunChildOnTerminal(const ChildProgram& child, const std::function<void()>& giveBack,
                        const std::function<void()>& takeAgain);
 

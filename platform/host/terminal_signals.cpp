@@ -31,6 +31,7 @@ volatile sig_atomic_t crashing = 0;
 sigset_t originalMask;
 sigset_t wakeSignals;
 sigset_t waitMask;
+sigset_t childWaitMask;
 
 // Everything the crash handler uses is set up in advance: it only reads.
 struct CrashCleanup {
@@ -52,6 +53,8 @@ void ForEachBreakSignal(Each each) {
 void OnBreak(int) { NoteBreakFromSignal(); }
 void OnResize(int) { resizeRequested = 1; }
 void OnContinue(int) { continued = 1; }
+// Nothing to note: the wait it ends asks the child's state itself.
+void OnChild(int) {}
 
 void WriteAll(int fd, const char* bytes, size_t length) {
   while (length > 0) {
@@ -172,6 +175,7 @@ void InstallHostSignals() {
   Handle(SIGWINCH, OnResize, 0);
   HandleKeySignal(SIGTSTP, OnKeyStop, 0);
   Handle(SIGCONT, OnContinue, 0);
+  Handle(SIGCHLD, OnChild, 0);
   for (int sig : kIgnoredSignals) Handle(sig, SIG_IGN, 0);
   for (int sig : kCrashSignals) Handle(sig, OnCrash, SA_RESETHAND | SA_NODEFER);
   // Kept when let pass, so not reset on entry: OnCrash resets it itself.
@@ -179,13 +183,18 @@ void InstallHostSignals() {
   // Stops by the terminal's job control act as the kernel makes them.
   for (int sig : {SIGTTIN, SIGTTOU}) signal(sig, SIG_DFL);
 
-  sigprocmask(SIG_BLOCK, &wakeSignals, &originalMask);
+  sigset_t blocked = wakeSignals;
+  sigaddset(&blocked, SIGCHLD);
+  sigprocmask(SIG_BLOCK, &blocked, &originalMask);
   waitMask = originalMask;
   ForEachBreakSignal([](int sig) { sigdelset(&waitMask, sig); });
   for (int sig : kOtherWakeSignals) sigdelset(&waitMask, sig);
+  sigorset(&childWaitMask, &originalMask, &wakeSignals);
+  sigdelset(&childWaitMask, SIGCHLD);
 }
 
 const sigset_t* WaitSignalMask() { return &waitMask; }
+const sigset_t* ChildWaitSignalMask() { return &childWaitMask; }
 
 void TakePendingSignals() {
   const timespec zero{0, 0};
@@ -253,10 +262,12 @@ void SetCrashCleanup(LineBackend* com1, LineBackend* com2, const termios* termin
 
 void ClearCrashCleanup() { cleanupArmed = 0; }
 
-void ResetSignalsForChild() {
+void DefaultSignalsForChild() {
   ForEachBreakSignal([](int sig) { signal(sig, SIG_DFL); });
   for (int sig : kOtherWakeSignals) signal(sig, SIG_DFL);
   for (int sig : kIgnoredSignals) signal(sig, SIG_DFL);
   for (int sig : kCrashSignals) signal(sig, SIG_DFL);
-  sigprocmask(SIG_SETMASK, &originalMask, nullptr);
+  signal(SIGCHLD, SIG_DFL);
 }
+
+void RestoreSignalMaskForChild() { sigprocmask(SIG_SETMASK, &originalMask, nullptr); }

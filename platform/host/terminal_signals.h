@@ -26,11 +26,13 @@
 //   shell escape that the kernel delivered late, after the program had
 //   taken the terminal back.
 // - SIGWINCH asks for a resize, handled where the screen is drawn.
+// - SIGCHLD only ends the wait for a child of the shell escape
+//   (ChildWaitSignalMask), which then looks at what the child did.
 //
 // The handlers only set flags. The wake-up signals (break, resize, stop,
 // continue) are blocked except inside the host's waits (ppoll with
 // WaitSignalMask()), so a signal can never slip in between a flag test and
-// a sleep.
+// a sleep. SIGCHLD is blocked too, but for the wait for a child.
 #pragma once
 #include <signal.h>
 #include <termios.h>
@@ -49,6 +51,9 @@ const sigset_t* WaitSignalMask();
 // through their handlers (a break signal notes a Ctrl-Break). One system
 // call.
 void TakePendingSignals();
+// The signal mask for ppoll while a child runs: SIGCHLD open, the others
+// (break, resize, stop, continue) left for later.
+const sigset_t* ChildWaitSignalMask();
 
 // A SIGWINCH came since the last TakeResizeRequest.
 bool ResizeRequested();
@@ -76,7 +81,8 @@ void SetCrashCleanup(LineBackend* com1, LineBackend* com2, const termios* termin
                      const char* reset, size_t resetLength);
 void ClearCrashCleanup();
 
-// For a child process started from the program: default dispositions for
-// the signals handled here and the process's original signal mask (to call
-// between fork and exec).
-void ResetSignalsForChild();
+// For a child process started from the program, between fork and exec:
+// first default dispositions for the signals handled here (the mask stays
+// as it is), then, just before exec, the process's original signal mask.
+void DefaultSignalsForChild();
+void RestoreSignalMaskForChild();

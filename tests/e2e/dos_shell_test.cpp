@@ -2,11 +2,16 @@
 // program COMSPEC names, in its normal mode and with the line released, and
 // takes it back to the same main screen with the line held again; DTR is
 // low at the far port while the child runs and high again after; Ctrl-C
-// there is the child's; a resize meanwhile is seen on return; a program
-// that cannot be started leaves the screen as it was, with the message.
+// there is the child's; the keys that signal, typed throughout the
+// hand-over, never reach Portlux; a resize meanwhile is seen on return; a
+// program that cannot be started leaves the screen as it was, with the
+// message.
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,17 +24,21 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+
 constexpr const char* kShellLine = "Enter 'EXIT' to return to Portlux...";
 
 class DosShellE2e : public PortluxE2e {
  protected:
-  // Portlux as the fixture starts it, with COMSPEC set to `comspec`.
-  testing::AssertionResult StartWithComspec(const std::string& comspec, int cols = 80, int rows = 26) {
+  // Portlux as the fixture starts it (or as `program` does), with COMSPEC
+  // set to `comspec`.
+  testing::AssertionResult StartWithComspec(const std::string& comspec,
+                                            const std::string& program = PORTLUX_BINARY) {
     const std::vector<std::string> env = {
         "TERM=xterm-256color",       "LANG=C.UTF-8", "PATH=/usr/bin:/bin", "HOME=" + dir_,
         "PORTLUX_COM1=" + line_.SlavePath(), "PORTLUX_COM2=none", "PORTLUX_LINE_TIMING=off",
         "COMSPEC=" + comspec,        "PS1=$ "};
-    testing::AssertionResult started = term_.Start(PORTLUX_BINARY, env, dir_, cols, rows);
+    testing::AssertionResult started = term_.Start(program, env, dir_, 80, 26);
     if (!started) return started;
     return PassStartupDialog();
   }
@@ -71,23 +80,51 @@ class DosShellE2e : public PortluxE2e {
   }
 };
 
-// A process whose command line is `argv` (words NUL-separated) runs in its
-// terminal's foreground process group.
-bool RunsInTheForeground(const std::string& argv) {
+// A process as /proc shows it.
+struct Process {
+  pid_t pid = 0;
+  std::string argv;  // words NUL-separated
+  char state = '?';  // 'T' stopped, 'Z' ended but not yet reaped
+  long pgrp = 0, tpgid = 0;
+};
+
+// A file of /proc, "" when its process has gone meanwhile (reading it may
+// fail then).
+std::string ProcFile(const std::filesystem::path& path) {
+  std::string text;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+  close(fd);
+  return text;
+}
+
+std::vector<Process> Processes() {
+  std::vector<Process> all;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    std::ifstream cmdline(entry.path() / "cmdline");
-    std::string args((std::istreambuf_iterator<char>(cmdline)), {});
-    if (args != argv) continue;
-    std::ifstream statFile(entry.path() / "stat");
-    std::string stat((std::istreambuf_iterator<char>(statFile)), {});
-    const size_t close = stat.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream fields(stat.substr(close + 2));
-    std::string state;
-    long ppid = 0, pgrp = 0, session = 0, tty = 0, tpgid = 0;
-    fields >> state >> ppid >> pgrp >> session >> tty >> tpgid;
-    if (pgrp == tpgid) return true;
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string stat = ProcFile(entry.path() / "stat");
+    const size_t end = stat.rfind(')');
+    if (end == std::string::npos) continue;
+    Process p;
+    p.pid = std::stoi(name);
+    std::istringstream fields(stat.substr(end + 2));
+    long ppid = 0, session = 0, tty = 0;
+    fields >> p.state >> ppid >> p.pgrp >> session >> tty >> p.tpgid;
+    p.argv = ProcFile(entry.path() / "cmdline");
+    all.push_back(p);
   }
+  return all;
+}
+
+// A process whose command line is `argv` runs in its terminal's
+// foreground process group.
+bool RunsInTheForeground(const std::string& argv) {
+  for (const Process& p : Processes())
+    if (p.argv == argv && p.pgrp == p.tpgid) return true;
   return false;
 }
 
@@ -275,5 +312,58 @@ TEST_F(DosShellE2e, AProgramThatCannotStartLeavesTheScreenWithTheMessage) {
   term_.Type("k");
   EXPECT_TRUE(WaitForLineBytes("k"));
 }
+
+// The keys that signal in a terminal's normal mode, typed without a pause
+// from Alt-X on with a child that ends at once, so that every moment of
+// the hand-over, there and back, gets some: the signal is the child's (or
+// nobody's), never Portlux's, which neither ends nor stops nor waits.
+// Portlux is started by a shell with job control, which gives it a process
+// group of its own that a stop does stop (the kernel drops the stops of a
+// session leader's group: nobody could continue it).
+struct HandOverKey {
+  const char* name;
+  char byte;
+};
+void PrintTo(const HandOverKey& key, std::ostream* os) { *os << key.name; }
+
+class HandOverKeyE2e : public DosShellE2e, public testing::WithParamInterface<HandOverKey> {
+ protected:
+  bool MainScreenShown() const {
+    return term_.TextAt(13, 1, 56) == kStatusKeys && term_.TextAt(25, 78, 1) == lastCorner_;
+  }
+  // What the shell says when Portlux has ended or stopped.
+  bool PortluxGone() const { return term_.ScreenContains("portlux-ended-"); }
+};
+
+TEST_P(HandOverKeyE2e, DuringTheEscapeIsNeverPortluxs) {
+  const rlimit noCore{0, 0};  // Ctrl-\ ends the child with a core
+  setrlimit(RLIMIT_CORE, &noCore);
+  const std::string starter =
+      Script("start.sh", "set -m\n" + std::string(PORTLUX_BINARY) + "\necho \"portlux-ended-$?\"\nread answer\n");
+  ASSERT_TRUE(StartWithComspec("/bin/true", starter));
+  ASSERT_TRUE(WaitForLineOpen());
+  const std::string key(1, GetParam().byte);
+  for (int run = 1; run <= 20; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    const int entered = term_.AltScreenEntered();
+    term_.Type("\x1bx");  // Alt-X
+    ASSERT_TRUE(term_.TypeEveryUntil(
+        key, 0ms, [&] { return PortluxGone() || (term_.AltScreenEntered() > entered && MainScreenShown()); },
+        "the main screen drawn again after the child"));
+    ASSERT_FALSE(PortluxGone()) << term_.Dump();
+  }
+  term_.Type("k");
+  EXPECT_TRUE(term_.WaitFor(
+      [&] {
+        const std::string& received = LineReceived();
+        return !received.empty() && received.back() == 'k';
+      },
+      "a key typed after the escapes on COM1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, HandOverKeyE2e,
+                         testing::Values(HandOverKey{"CtrlC", '\x03'}, HandOverKey{"CtrlBackslash", '\x1C'},
+                                         HandOverKey{"CtrlZ", '\x1A'}),
+                         [](const testing::TestParamInfo<HandOverKey>& key) { return key.param.name; });
 
 }  // namespace

@@ -153,6 +153,12 @@ void VtermSession::Pump(int timeoutMs) {
 testing::AssertionResult VtermSession::WaitFor(const std::function<bool()>& done,
                                                const std::string& what,
                                                std::chrono::milliseconds timeout) {
+  return PumpUntil(done, what, timeout, 20);
+}
+
+testing::AssertionResult VtermSession::PumpUntil(const std::function<bool()>& done,
+                                                 const std::string& what,
+                                                 std::chrono::milliseconds timeout, int stepMs) {
   const auto deadline = Clock::now() + timeout;
   for (;;) {
     Pump(0);
@@ -169,8 +175,26 @@ testing::AssertionResult VtermSession::WaitFor(const std::function<bool()>& done
     if (Clock::now() >= deadline)
       return testing::AssertionFailure()
              << "no " << what << " within " << timeout.count() << " ms\n" << Dump();
-    Pump(20);
+    Pump(stepMs);
   }
+}
+
+testing::AssertionResult VtermSession::TypeEveryUntil(std::string_view bytes,
+                                                      std::chrono::milliseconds interval,
+                                                      const std::function<bool()>& done,
+                                                      const std::string& what,
+                                                      std::chrono::milliseconds timeout) {
+  auto next = Clock::now();
+  return PumpUntil(
+      [&] {
+        const auto now = Clock::now();
+        if (now >= next) {
+          Type(bytes);
+          next = now + interval;
+        }
+        return done();
+      },
+      what, timeout, static_cast<int>(interval.count()));
 }
 
 testing::AssertionResult VtermSession::WaitForText(int row, int col, std::string_view utf8,

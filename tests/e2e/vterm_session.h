@@ -66,6 +66,11 @@ class VtermSession {
   testing::AssertionResult WaitFor(const std::function<bool()>& done, const std::string& what,
                                    std::chrono::milliseconds timeout = kWait);
   testing::AssertionResult WaitForExit(ExitStatus* status, std::chrono::milliseconds timeout = kWait);
+  // As WaitFor, typing `bytes` every `interval` meanwhile (a key held down
+  // or hammered), the first time at once.
+  testing::AssertionResult TypeEveryUntil(std::string_view bytes, std::chrono::milliseconds interval,
+                                          const std::function<bool()>& done, const std::string& what,
+                                          std::chrono::milliseconds timeout = kWait);
 
   Cell CellAt(int row, int col) const;
   std::string TextAt(int row, int col, int count) const;  // UTF-8
@@ -82,6 +87,7 @@ class VtermSession {
   // SIGINT, SIGQUIT or SIGTSTP to the terminal's foreground group, sent by
   // the terminal driver as for a key typed in the normal mode (TIOCSIG).
   void SignalForeground(int signal);
+  pid_t Pid() const { return pid_; }
 
   // The terminal's settings before the child started and now.
   const termios& InitialTermios() const { return initialTermios_; }
@@ -101,6 +107,9 @@ class VtermSession {
 
  private:
   void Pump(int timeoutMs);
+  // WaitFor, the output pumped for up to `stepMs` between looks.
+  testing::AssertionResult PumpUntil(const std::function<bool()>& done, const std::string& what,
+                                     std::chrono::milliseconds timeout, int stepMs);
   void Reap();
   static int OnTermProp(VTermProp prop, VTermValue* value, void* user);
   static void OnOutput(const char* bytes, size_t length, void* user);
