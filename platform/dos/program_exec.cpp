@@ -1,7 +1,10 @@
 // Load-and-execute over the host: the environment block built from the
 // host's environment, the program's file found and checked here (so that a
 // program that cannot be started never takes the terminal from the screen),
-// the host asked to run it, and every failure turned into a DOS code.
+// the host asked to run it, and every failure turned into a DOS code. A
+// break while the child ran (the host has ended the child for it) stops
+// the program as soon as the host returns, before the caller opens the
+// line again.
 #include "platform/dos/program_exec.h"
 
 #include <sys/stat.h>
@@ -14,9 +17,11 @@
 
 #include "platform/dos/dos_file_names.h"
 #include "platform/dos/dos_internal.h"
+#include "platform/dos/program_exit.h"
 #include "platform/pc/bios_video.h"
 #include "platform/pc/cp437.h"
 #include "platform/pc/host.h"
+#include "platform/pc/keyboard.h"
 #include "platform/pc/video_memory.h"
 
 namespace {
@@ -141,5 +146,6 @@ uint16_t ExecProgram(const uint8_t* path, const uint8_t* commandLine) {
   // What the program has written is on the disk for the child to see.
   FilesFlushDue(UINT64_MAX);
   const int error = CurrentHost().RunProgram(child);
+  if (BreakPending()) ExitProgram(kBreakExitCode);
   return error == 0 ? 0 : DosCodeOf(error, child.path);
 }

@@ -6,8 +6,10 @@
 #include <pwd.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,10 +17,16 @@
 
 #include "platform/host/curses_wide.h"
 #include "platform/host/terminal_signals.h"
+#include "platform/pc/keyboard.h"
 
 extern char** environ;
 
 namespace {
+
+// How long the child's process group has after SIGHUP before it is killed.
+constexpr uint64_t kHangupGraceMs = 300;
+// How often the grace looks whether the group has gone.
+constexpr uint64_t kGroupLookMs = 10;
 
 // argv and envp as exec takes them, built before the fork: after it the
 // child may only make async-signal-safe calls.
@@ -111,14 +119,49 @@ ChildState LookAtChild(pid_t pid) {
 // runs in the program's group.
 pid_t SignalTarget(pid_t pid, bool ownGroup) { return ownGroup ? -pid : pid; }
 
-// Sleeps until SIGCHLD comes or `fd` is readable (-1: no descriptor).
-void WaitForChildEvent(int fd) {
+uint64_t MonotonicMillis() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1'000'000;
+}
+
+// Sleeps until a break signal or SIGCHLD comes, `fd` is readable (-1: no
+// descriptor) or `ms` pass (negative: no limit).
+void WaitForChildEvent(int fd, long ms) {
   pollfd p{fd, POLLIN, 0};
-  ppoll(&p, fd >= 0 ? 1 : 0, nullptr, ChildWaitSignalMask());
+  const timespec timeout{ms / 1000, (ms % 1000) * 1'000'000};
+  ppoll(&p, fd >= 0 ? 1 : 0, ms < 0 ? nullptr : &timeout, ChildWaitSignalMask());
+}
+
+// What a hangup does to a session's jobs: SIGHUP, and SIGCONT so that a
+// stopped member sees it; whatever is still there after the grace gets
+// SIGKILL. The other members are not this process's children and their end
+// sends nothing here, so the grace looks at the group every few
+// milliseconds. Returns with the child reaped.
+void EndChild(pid_t pid, bool ownGroup, bool ended) {
+  if (ended && !ownGroup) return;  // the child was all there was to end
+  const pid_t target = SignalTarget(pid, ownGroup);
+  kill(target, SIGHUP);
+  kill(target, SIGCONT);
+  const uint64_t deadline = MonotonicMillis() + kHangupGraceMs;
+  for (;;) {
+    if (!ended) {
+      const ChildState state = LookAtChild(pid);
+      if (state == ChildState::kStopped) kill(target, SIGCONT);
+      ended = state == ChildState::kEnded;
+    }
+    if (ended && kill(target, 0) != 0) return;
+    const uint64_t now = MonotonicMillis();
+    if (now >= deadline) break;
+    WaitForChildEvent(-1, static_cast<long>(std::min<uint64_t>(kGroupLookMs, deadline - now)));
+  }
+  kill(target, SIGKILL);
+  while (!ended) ended = waitpid(pid, nullptr, 0) == pid || errno != EINTR;
 }
 
 // Waits for the child's end and its exec report, continuing it whenever it
-// is stopped. The errno exec failed with, or 0.
+// is stopped; a break ends the child (and its group) first. The errno exec
+// failed with, or 0.
 int AwaitChild(pid_t pid, bool ownGroup, int report) {
   int error = 0;
   bool reported = false;
@@ -130,12 +173,16 @@ int AwaitChild(pid_t pid, bool ownGroup, int report) {
       if (state == ChildState::kStopped) kill(SignalTarget(pid, ownGroup), SIGCONT);
       ended = state == ChildState::kEnded;
     }
+    if (BreakPending()) {
+      EndChild(pid, ownGroup, ended);
+      ended = true;
+    }
     if (ended) {
       // Its end closed the pipe: what it holds now is the whole report.
       if (!reported) ReadExecReport(report, error);
       return error;
     }
-    WaitForChildEvent(reported ? -1 : report);
+    WaitForChildEvent(reported ? -1 : report, -1);
   }
 }
 

@@ -20,9 +20,13 @@
 // through a pipe that exec closes. A child that is stopped, before its exec
 // or after, is continued, as DOS knows no stopped programs.
 //
-// The wait wakes on the exec report and on SIGCHLD. When the child has
-// ended, the terminal is drawn afresh at its current size (a resize that
-// came while the child ran is seen then).
+// The wait wakes on the exec report, on SIGCHLD and on the break signals.
+// A break (SIGTERM, SIGHUP when the terminal is closed, SIGINT from kill)
+// ends the child's process group as a hangup would: SIGHUP and SIGCONT,
+// and SIGKILL for whatever is still there after a short grace. The
+// terminal is taken back as after a normal end; the caller then acts on
+// the break. When the child has ended, the terminal is drawn afresh at its
+// current size (a resize that came while the child ran is seen then).
 #pragma once
 #include <functional>
 #include <string>

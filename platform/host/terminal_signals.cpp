@@ -190,6 +190,7 @@ void InstallHostSignals() {
   ForEachBreakSignal([](int sig) { sigdelset(&waitMask, sig); });
   for (int sig : kOtherWakeSignals) sigdelset(&waitMask, sig);
   sigorset(&childWaitMask, &originalMask, &wakeSignals);
+  ForEachBreakSignal([](int sig) { sigdelset(&childWaitMask, sig); });
   sigdelset(&childWaitMask, SIGCHLD);
 }
 

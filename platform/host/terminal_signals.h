@@ -32,7 +32,8 @@
 // The handlers only set flags. The wake-up signals (break, resize, stop,
 // continue) are blocked except inside the host's waits (ppoll with
 // WaitSignalMask()), so a signal can never slip in between a flag test and
-// a sleep. SIGCHLD is blocked too, but for the wait for a child.
+// a sleep. SIGCHLD is blocked too; it and the break signals are open in
+// the wait for a child of the shell escape (ChildWaitSignalMask).
 #pragma once
 #include <signal.h>
 #include <termios.h>
@@ -51,8 +52,8 @@ const sigset_t* WaitSignalMask();
 // through their handlers (a break signal notes a Ctrl-Break). One system
 // call.
 void TakePendingSignals();
-// The signal mask for ppoll while a child runs: SIGCHLD open, the others
-// (break, resize, stop, continue) left for later.
+// The signal mask for ppoll while a child runs: the break signals and
+// SIGCHLD open, the others (resize, stop, continue) left for later.
 const sigset_t* ChildWaitSignalMask();
 
 // A SIGWINCH came since the last TakeResizeRequest.

@@ -65,8 +65,9 @@ class Host {
   virtual std::string UserShell() = 0;
   // Runs `child` with the terminal given to it in its normal mode, showing
   // its screenText, and waits for it to end; then takes the terminal back
-  // and draws it afresh at its current size. 0 when the child was started;
-  // otherwise the errno that kept it from starting.
+  // and draws it afresh at its current size. A break (BreakPending) while
+  // it waits ends the child first. 0 when the child was started; otherwise
+  // the errno that kept it from starting.
   virtual int RunProgram(const ChildProgram& child) = 0;
 
   // Exit path: lines released, terminal restored, `report` (may be empty)

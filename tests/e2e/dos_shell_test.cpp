@@ -3,10 +3,12 @@
 // takes it back to the same main screen with the line held again; DTR is
 // low at the far port while the child runs and high again after; Ctrl-C
 // there is the child's; the keys that signal, typed throughout the
-// hand-over, never reach Portlux; a resize meanwhile is seen on return; a
-// program that cannot be started leaves the screen as it was, with the
-// message.
+// hand-over, never reach Portlux; a break or the window closing while the
+// child runs ends the child's process group, then Portlux; a resize
+// meanwhile is seen on return; a program that cannot be started leaves the
+// screen as it was, with the message.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -19,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc/keyboard.h"
 #include "tests/e2e/portlux_fixture.h"
 #include "tests/support/loopback_listener.h"
 
@@ -27,6 +30,8 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* kShellLine = "Enter 'EXIT' to return to Portlux...";
+// A hangup or a break during the escape is answered within a second.
+constexpr std::chrono::milliseconds kWithinASecond = 1000ms;
 
 class DosShellE2e : public PortluxE2e {
  protected:
@@ -118,6 +123,14 @@ std::vector<Process> Processes() {
     all.push_back(p);
   }
   return all;
+}
+
+// The processes of group `pgrp` that still run (an ended one may wait to
+// be reaped by whoever inherited it).
+int LiveMembers(pid_t pgrp) {
+  int live = 0;
+  for (const Process& p : Processes()) live += p.pgrp == pgrp && p.state != 'Z' && p.state != 'X';
+  return live;
 }
 
 // A process whose command line is `argv` runs in its terminal's
@@ -365,5 +378,84 @@ INSTANTIATE_TEST_SUITE_P(Keys, HandOverKeyE2e,
                          testing::Values(HandOverKey{"CtrlC", '\x03'}, HandOverKey{"CtrlBackslash", '\x1C'},
                                          HandOverKey{"CtrlZ", '\x1A'}),
                          [](const testing::TestParamInfo<HandOverKey>& key) { return key.param.name; });
+
+// A child whose own child waits: the whole process group must go.
+constexpr const char* kWaitingChild = "printf 'child ready'\nsleep 60\necho never\n";
+
+class EscapeEndE2e : public DosShellE2e {
+ protected:
+  // A failed case leaves no child behind.
+  void TearDown() override {
+    if (group_ > 0) kill(-group_, SIGKILL);
+    DosShellE2e::TearDown();
+  }
+  // Portlux started by `program`, Alt-X with `script` as the child, up to
+  // where the child and its sleep run; the child's process group in group_.
+  testing::AssertionResult ChildRunning(const std::string& program, const std::string& script) {
+    testing::AssertionResult ok = StartWithComspec(Script("shell.sh", script), program);
+    if (ok) ok = WaitForLineOpen();
+    if (!ok) return ok;
+    term_.Type("\x1bx");
+    ok = term_.WaitForText(2, 1, "child ready");
+    if (!ok) return ok;
+    group_ = term_.ForegroundGroup();
+    if (group_ == term_.Pid()) return testing::AssertionFailure() << "the child does not have the terminal";
+    return term_.WaitFor([&] { return LiveMembers(group_) == 2; }, "the child and its sleep");
+  }
+
+  pid_t group_ = -1;
+};
+
+// A break sent to Portlux while the child runs: SIGTERM, SIGHUP, or SIGINT
+// from kill (the terminal's keys reach the child alone). Portlux is started
+// by a shell without job control, as `sh -c portlux` would, so that the
+// terminal's foreground is seen to come back to the group that had it.
+class EscapeBreakE2e : public EscapeEndE2e, public testing::WithParamInterface<int> {};
+
+TEST_P(EscapeBreakE2e, EndsTheChildThenPortlux) {
+  const std::string starter =
+      Script("start.sh", std::string(PORTLUX_BINARY) + "\necho \"portlux-ended-$?\"\nread answer\n");
+  ASSERT_TRUE(ChildRunning(starter, kWaitingChild));
+  std::vector<pid_t> portlux;
+  for (const Process& p : Processes())
+    if (p.pgrp == term_.Pid() && p.pid != term_.Pid()) portlux.push_back(p.pid);
+  ASSERT_EQ(portlux.size(), 1u) << "Portlux beside its shell";
+  kill(portlux[0], GetParam());
+  ASSERT_TRUE(term_.WaitFor([&] { return term_.ScreenContains("portlux-ended-130"); },
+                            "Portlux ended as on a break", kWithinASecond));
+  EXPECT_EQ(LiveMembers(group_), 0) << "the child's process group lives on";
+  EXPECT_EQ(term_.ForegroundGroup(), term_.Pid()) << "the terminal left with the child's group";
+  ExpectTerminalRestored();
+  ExpectLineReleased();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EscapeBreakE2e, testing::Values(SIGTERM, SIGHUP, SIGINT),
+                         [](const testing::TestParamInfo<int>& sig) { return sigabbrev_np(sig.param); });
+
+// The window closed with Portlux as its session leader: only Portlux hears
+// of it from the kernel, and it ends the child's group, SIGKILL where the
+// child ignores SIGHUP.
+struct ClosedWindow {
+  const char* name;
+  std::string script;
+};
+void PrintTo(const ClosedWindow& c, std::ostream* os) { *os << c.name; }
+
+class ClosedWindowE2e : public EscapeEndE2e, public testing::WithParamInterface<ClosedWindow> {};
+
+TEST_P(ClosedWindowE2e, EndsTheChildThenPortlux) {
+  ASSERT_TRUE(ChildRunning(PORTLUX_BINARY, GetParam().script));
+  term_.Close();
+  ExitStatus status;
+  ASSERT_TRUE(term_.WaitForExit(&status, kWithinASecond));
+  EXPECT_TRUE(status.exited && status.code == kBreakExitCode) << testing::PrintToString(status);
+  EXPECT_EQ(LiveMembers(group_), 0) << "the child's process group lives on";
+  ExpectLineReleased();
+}
+
+INSTANTIATE_TEST_SUITE_P(Children, ClosedWindowE2e,
+                         testing::Values(ClosedWindow{"Plain", kWaitingChild},
+                                         ClosedWindow{"IgnoringSighup", std::string("trap '' HUP\n") + kWaitingChild}),
+                         [](const testing::TestParamInfo<ClosedWindow>& c) { return c.param.name; });
 
 }  // namespace

@@ -138,6 +138,10 @@ void VtermSession::Reap() {
 }
 
 void VtermSession::Pump(int timeoutMs) {
+  if (master_ < 0) {
+    poll(nullptr, 0, timeoutMs);
+    return;
+  }
   pollfd p{master_, POLLIN, 0};
   if (poll(&p, 1, timeoutMs) <= 0) return;
   char buffer[4096];
@@ -325,6 +329,13 @@ void VtermSession::Signal(int signal) {
 void VtermSession::SignalForeground(int signal) {
   if (ioctl(master_, TIOCSIG, signal) != 0) ADD_FAILURE() << "TIOCSIG: " << strerror(errno);
 }
+
+void VtermSession::Close() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+}
+
+pid_t VtermSession::ForegroundGroup() const { return master_ < 0 ? -1 : tcgetpgrp(master_); }
 
 termios VtermSession::CurrentTermios() const {
   termios t{};

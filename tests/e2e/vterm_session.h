@@ -87,7 +87,12 @@ class VtermSession {
   // SIGINT, SIGQUIT or SIGTSTP to the terminal's foreground group, sent by
   // the terminal driver as for a key typed in the normal mode (TIOCSIG).
   void SignalForeground(int signal);
-  pid_t Pid() const { return pid_; }
+  // The terminal's window closed: the master side goes, the program's tty
+  // is hung up. Nothing is read or typed after it.
+  void Close();
+
+  // The terminal's foreground process group, -1 once it is closed.
+  pid_t ForegroundGroup() const;
 
   // The terminal's settings before the child started and now.
   const termios& InitialTermios() const { return initialTermios_; }

@@ -1,7 +1,8 @@
 // The DOS shell on the headless PC: GetEnvVar's match on the environment,
 // the child run with the line closed and the screen blank but for its one
 // line, the screen, counts, cursor and line as they were afterwards, and
-// each failure's message over the restored screen.
+// each failure's message over the restored screen; a break while the child
+// runs ends the program with the line left closed.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -10,9 +11,11 @@
 
 #include "core/program_state.h"
 #include "functions/dos_shell.h"
+
 #include "line_function_fixture.h"
 #include "platform/pc/bios_video.h"
 #include "platform/pc/clock.h"
+#include "platform/pc/keyboard.h"
 #include "serial/serial_driver.h"
 #include "tests/support/counted_texts.h"
 #include "tests/support/screen_cells.h"
@@ -184,6 +187,21 @@ TEST_F(DosShellTest, EachFailureShowsItsMessage) {
     host->runResult = c.hostError;
     EXPECT_EQ(ErrorShown(), ErrorRow(c.message));
   }
+}
+
+TEST_F(DosShellTest, ABreakWhileTheChildRunsEndsTheProgramWithTheLineLeftClosed) {
+  host->environment = {"COMSPEC=" + MakeProgram("sh")};
+  host->whileChildRuns = [] { NoteBreakFromSignal(); };  // the host has ended the child for it
+  const int opened = line->acquireCount;
+  int code = -1;
+  try {
+    DosShell();
+  } catch (const ProgramExit& exit) {
+    code = exit.code;
+  }
+  EXPECT_EQ(code, kBreakExitCode);
+  EXPECT_EQ(line->acquireCount, opened) << "the line was opened again for the break";
+  EXPECT_FALSE(line->acquired);
 }
 
 }  // namespace
