@@ -114,6 +114,21 @@ bool SameText(const Text80& a, const FieldText& b) {
   return a.length == b.length && std::memcmp(a.chars, b.chars, a.length) == 0;
 }
 
+// Takes `work` as the entry of field i: an empty entry becomes the field's
+// empty-entry text, the conversion stores it, and a text that differs from
+// the settings text replaces it. False when the conversion refuses it;
+// nothing is kept then.
+bool TakeEntry(int i, FieldText& work) {
+  const CommField& field = kCommFields[i];
+  if (work.length == 0 && field.emptyEntry != nullptr) work = MakeText<255>(field.emptyEntry);
+  if (!field.store(work)) return false;
+  if (!SameText(State.ConfigLines[i], work)) {
+    CopyText(State.ConfigLines[i], work);
+    State.SettingsChanged = 1;
+  }
+  return true;
+}
+
 // Edits field i until its conversion accepts the entry; the key that ended
 // each entry does not matter (Esc takes the text as it is).
 void AskField(int i) {
@@ -125,12 +140,7 @@ void AskField(int i) {
     KeyCode exitKey;
     EditField(exitKey, allowed.bytes(), work, kFieldAttr, field.column, field.row, field.width, ' ',
               field.options);
-    if (work.length == 0 && field.emptyEntry != nullptr) work = MakeText<255>(field.emptyEntry);
-    if (field.store(work)) break;
-  }
-  if (!SameText(State.ConfigLines[i], work)) {
-    CopyText(State.ConfigLines[i], work);
-    State.SettingsChanged = 1;
+    if (TakeEntry(i, work)) return;
   }
 }
 
@@ -143,4 +153,14 @@ void CommParametersDialog() {
     AskField(i);
     if (i < 6) ConsoleWriteText("\r\n");
   }
+}
+
+// Enter leaves a kept text as it is, so each field's entry is its preset.
+bool ConfirmCommParameters() {
+  for (int i = 1; i <= 6; ++i) {
+    FieldText work;
+    CopyText(work, State.ConfigLines[i]);
+    if (!TakeEntry(i, work)) return false;
+  }
+  return true;
 }

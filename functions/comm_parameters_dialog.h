@@ -12,3 +12,9 @@
 // `DataBits`, `Parity`, `StopBits` and `CharDelayMs`. Opens no window and
 // leaves the line alone: the caller closes and reopens it.
 void CommParametersDialog();
+
+// What the dialog makes of Enter on every field, without drawing or reading
+// a key: each settings text taken as its field's entry. False at a field
+// that Enter cannot leave (a baud rate not in the list): the fields before
+// it are taken, as Enter takes them, and the dialog must ask the rest.
+bool ConfirmCommParameters();

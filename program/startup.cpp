@@ -8,6 +8,7 @@
 #include "core/program_version.h"
 #include "core/settings_files.h"
 #include "functions/comm_parameters_dialog.h"
+#include "platform/dos/direct_start.h"
 #include "screen/console.h"
 #include "screen/screen_primitives.h"
 #include "screen/screen_roles.h"
@@ -110,6 +111,10 @@ void StartUp() {
   InitWindows(kTextColour, 0);
   ClearViewport();
   ReadFiles();
+  // Asked to start direct, the settings stand as Enter on each field would
+  // take them, with no logo and no banner; a setting Enter cannot take (a
+  // baud rate not in the list) needs the operator, and the dialog asks.
+  if (DirectStartAsked() && ConfirmCommParameters()) return;
   DrawLogo();
   OpenWindow(kBannerLeft, kBannerTop, kBannerRight, kBannerBottom, kFrameColour, 0, kDoubleFrame,
              kShadowRight);

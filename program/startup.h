@@ -2,7 +2,9 @@
 // value, the macro file and the settings file are read when they exist,
 // the logo and the banner window are shown, and the line parameters
 // dialog runs in the banner, which turns the settings texts into the line
-// parameters.
+// parameters. Asked by the host to start direct, it takes the settings
+// texts as the dialog's Enter on every field would, and shows neither the
+// logo nor the banner unless the dialog must ask.
 #pragma once
 #include <array>
 

@@ -1,5 +1,6 @@
 #include "platform/dos/dos_start.h"
 
+#include "platform/dos/direct_start.h"
 #include "platform/dos/dos_internal.h"
 #include "platform/dos/heap.h"
 #include "platform/dos/program_exit.h"
@@ -7,5 +8,6 @@
 
 void StartDos() {
   FailNextAllocations(0);
+  SetDirectStart(false);
   SetServiceHooks({.nextDeadline = FilesFlushDeadline, .serveDue = FilesFlushDue, .exitProgram = ExitProgram});
 }

@@ -11,11 +11,13 @@
 #include <string>
 
 #include "core/capture_file.h"
-#include "program/main_loop.h"
 #include "core/program_state.h"
 #include "core/settings_files.h"
+#include "platform/dos/direct_start.h"
 #include "platform/dos/text_file.h"
+#include "platform/pc/bios_video.h"
 #include "platform/pc/video_memory.h"
+#include "program/main_loop.h"
 #include "program/shutdown.h"
 #include "program/startup.h"
 #include "screen/console.h"
@@ -231,6 +233,104 @@ TEST_F(StartUpTest, ASettingsWriteThatFailsHalfWayLeavesTheOldFileWholeAndStopsW
   EXPECT_EQ(Get("PORTLUX.CFG"), old);
   EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1) << "no new file left";
   EXPECT_FALSE(line->acquired) << "the line is released on the way out";
+}
+
+// A direct start: no key read, no logo and no banner drawn, the line opened
+// with the settings texts as Enter on each field takes them.
+class DirectStartTest : public StartUpTest {
+ protected:
+  void SetUp() override {
+    StartUpTest::SetUp();
+    SetDirectStart(true);
+  }
+  // The screen, the hardware cursor, and the console's viewport, cursor and
+  // attribute, as the program leaves them.
+  static std::string Screen() {
+    const uint8_t* cells = VideoSegmentBase(kColourSegment);
+    const uint8_t state[] = {Cursor.startLine, Cursor.endLine, Cursor.row,     Cursor.column,
+                             Console.left,     Console.top,    Console.right,  Console.bottom,
+                             Console.column,   Console.row,    Console.attribute};
+    return std::string(cells, cells + kScreenBytes) + std::string(state, state + sizeof state);
+  }
+};
+
+TEST_F(DirectStartTest, TheSettingsFileOpensTheLineWithNoKeyAndNothingChanged) {
+  Put("PORTLUX.MAC", "3\r\nATZ\r\n");
+  Put("PORTLUX.CFG", "2\r\n9600\r\n7\r\nE\r\n2\r\n50\r\n");
+  EnterProgram();
+  EXPECT_EQ(StringOf(State.Macros[1]), "ATZ");
+  EXPECT_EQ(ConfigTexts(), (std::array<std::string, 6>{"2", "9600", "7", "E", "2", "50"}));
+  EXPECT_EQ(State.SettingsChanged, 0);
+  EXPECT_EQ(State.PortIndex, 1);
+  EXPECT_EQ(State.CharDelayMs, 50);
+  ASSERT_FALSE(host->lines[1].settingsApplied.empty());
+  EXPECT_EQ(host->lines[1].settingsApplied.back(), (LineSettings{9600, 7, 'E', 2}));
+  EXPECT_TRUE(host->lines[1].acquired);
+}
+
+TEST_F(DirectStartTest, WithoutASettingsFileTheStartValuesOpenTheLineAndNoFileIsWritten) {
+  EXPECT_EQ(ExitCode([this] {
+              EnterProgram();
+              EXPECT_EQ(ConfigTexts(), (std::array<std::string, 6>{"1", "1200", "8", "N", "1", "0"}));
+              ASSERT_FALSE(line->settingsApplied.empty());
+              EXPECT_EQ(line->settingsApplied.back(), (LineSettings{1200, 8, 'N', 1}));
+              EXPECT_TRUE(line->acquired);
+              host->Type("\x1b");
+              while (!State.QuitRequested) MainLoopPass();
+            }),
+            0);
+  EXPECT_FALSE(fs::exists("PORTLUX.CFG"));
+}
+
+// The empty entries of a short file take their texts as Enter gives them,
+// which is a change: the file is rewritten at Esc as after the dialog.
+TEST_F(DirectStartTest, AThreeLineSettingsFileIsCompletedAndRewrittenAtEsc) {
+  Put("PORTLUX.CFG", "1\r\n2400\r\n8\r\n");
+  EXPECT_EQ(RunToEsc(""), 0);
+  EXPECT_EQ(Get("PORTLUX.CFG"), "1\r\n2400\r\n8\r\nN\r\n1\r\n00\r\n");
+}
+
+TEST_F(DirectStartTest, NeitherTheLogoNorTheBannerIsDrawn) {
+  ConsoleAndStartUp();
+  EXPECT_TRUE(WholeScreenIs(' ', 0x0F));
+  EXPECT_EQ(WindowCount, 0);
+}
+
+// The main screen, its cursor and the console are those the dialog leaves,
+// and stay so as traffic comes and goes.
+TEST_F(DirectStartTest, TheMainScreenIsTheOneSixEntersGive) {
+  const auto run = [this](bool direct) {
+    ResetMachine();
+    SetDirectStart(direct);
+    Put("PORTLUX.CFG", "1\r\n9600\r\n8\r\nN\r\n1\r\n0\r\n");
+    host->Type(direct ? "" : kConfirmStartupDialog);
+    EnterProgram();
+    std::string screens = Screen();
+    host->Type("\x1b" "ex");  // Alt-E, then x echoed
+    Receive("ab\r\ncd");
+    EXPECT_TRUE(RunUntil([&] { return !host->InputLeft(); }));
+    return screens + Screen();
+  };
+  const std::string asked = run(false);
+  EXPECT_EQ(run(true), asked);
+}
+
+// A baud rate Enter cannot take needs the operator: the start is as without
+// the request, logo, banner and the dialog waiting in the baud field.
+TEST_F(DirectStartTest, ASettingsFilesBaudRateTheDialogRefusesIsAsked) {
+  Put("PORTLUX.CFG", "1\r\n115200\r\n8\r\nN\r\n1\r\n0\r\n");
+  StartUpUntilItWaits("\r");
+  EXPECT_EQ(kScreen.Text(5, 1, 70), std::string(reinterpret_cast<const char*>(LogoRows[0].chars), 70));
+  EXPECT_EQ(WindowCount, 1);
+  EXPECT_EQ(kScreen.Text(14, 14, 29), " Baud rate (75-19200): 115200");
+  EXPECT_EQ(Cursor.row, 14 - 1);
+}
+
+// Ctrl-Backspace (08h from the terminal) empties the baud field for 9600.
+TEST_F(DirectStartTest, ARefusedBaudRateAnsweredInTheDialogIsInTheSettingsFileAfterEsc) {
+  Put("PORTLUX.CFG", "1\r\n115200\r\n8\r\nN\r\n1\r\n0\r\n");
+  EXPECT_EQ(RunToEsc("\r\x08" "9600\r\r\r\r\r"), 0);
+  EXPECT_EQ(Get("PORTLUX.CFG"), "1\r\n9600\r\n8\r\nN\r\n1\r\n0\r\n");
 }
 
 }  // namespace

@@ -242,4 +242,79 @@ TEST_F(CommParametersDialogTest, NonNumericBaudPresetIsRefused) {
   EXPECT_EQ(Cursor.row, 14 - 1);
 }
 
+// Enter on every field, without the dialog: each settings text taken as the
+// dialog takes it confirmed unchanged, the same values, texts and change
+// flag, with nothing drawn and no key read.
+TEST_F(CommParametersDialogTest, ConfirmingTakesThePresetsAsSixEnters) {
+  struct Case {
+    std::vector<const char*> lines;
+    uint8_t settingsChanged;  // before
+  };
+  const Case cases[] = {
+      {{"1", "1200", "8", "N", "1", "0"}, 0},
+      {{"1", "1200", "8", "N", "1", "0"}, 1},           // never cleared
+      {{"2", "19200", "5", "O", "3", "999"}, 0},        // outside the allowed sets: kept
+      {{"21", " 300", "x7", "E", "-1", "65536"}, 0},    // not numbers: 0
+      {{"3", "0075", "7", "x", "2", "007"}, 0},         // parity left as it was
+      {{"1", "2400", "8", "", "", ""}, 0},              // a three-line file: empty entries
+      {{"", "9600", "", "", "", ""}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.lines));
+    SetUp();
+    Preset(c.lines);
+    State.Parity = 2;
+    State.SettingsChanged = c.settingsChanged;
+    const ProgramState before = State;
+    const std::string screen = kScreen.Bytes();
+    const HardwareCursor cursor = Cursor;
+
+    ASSERT_TRUE(ConfirmCommParameters());
+    EXPECT_EQ(kScreen.Bytes(), screen);
+    EXPECT_EQ(Cursor.row, cursor.row);
+    EXPECT_EQ(Cursor.column, cursor.column);
+    const LineParams confirmed = ParamsNow();
+    std::vector<std::string> confirmedLines;
+    for (int i = 1; i <= 6; ++i) confirmedLines.push_back(Line(i));
+    const uint8_t confirmedChanged = State.SettingsChanged;
+
+    State = before;
+    Run({kEnter, kEnter, kEnter, kEnter, kEnter, kEnter});
+    EXPECT_EQ(confirmed, ParamsNow());
+    for (int i = 1; i <= 6; ++i) EXPECT_EQ(confirmedLines[i - 1], Line(i)) << "line " << i;
+    EXPECT_EQ(confirmedChanged, State.SettingsChanged);
+  }
+}
+
+// A baud rate the dialog refuses cannot be confirmed: the answer is false,
+// the baud text stays, and the dialog that then asks ends where it would
+// alone (the port field's empty text already taken as "1", as its Enter
+// takes it).
+TEST_F(CommParametersDialogTest, ARefusedBaudPresetIsNotConfirmed) {
+  for (const char* baud : {"115200", "12a", "", "1201"}) {
+    SCOPED_TRACE(baud);
+    SetUp();
+    Preset({"1", baud, "8", "N", "1", "0"});
+    EXPECT_FALSE(ConfirmCommParameters());
+    EXPECT_EQ(Line(2), baud);
+    EXPECT_EQ(State.SettingsChanged, 0);
+  }
+  const std::vector<std::vector<KeyCode>> answers = {
+      kEnter, {kKeyCtrlBackspace, '9', '6', '0', '0', kKeyEnter}, kEnter, kEnter, kEnter, kEnter};
+  SetUp();
+  Preset({"", "115200", "7", "E", "2", "5"});
+  Run(answers);
+  const LineParams alone = ParamsNow();
+  std::vector<std::string> aloneLines;
+  for (int i = 1; i <= 6; ++i) aloneLines.push_back(Line(i));
+
+  SetUp();
+  Preset({"", "115200", "7", "E", "2", "5"});
+  EXPECT_FALSE(ConfirmCommParameters());
+  Run(answers);
+  EXPECT_EQ(ParamsNow(), alone);
+  for (int i = 1; i <= 6; ++i) EXPECT_EQ(Line(i), aloneLines[i - 1]) << "line " << i;
+  EXPECT_EQ(State.SettingsChanged, 1);
+}
+
 }  // namespace
