@@ -1,4 +1,5 @@
 // Portlux on a Linux terminal.
+#include "platform/dos/direct_start.h"
 #include "platform/dos/dos_start.h"
 #include "platform/host/command_line.h"
 #include "platform/host/host_settings.h"
@@ -27,9 +28,11 @@ int main(int argc, char** argv) {
   StartDos();
 
   // 4. Line timing on lines without a wire, unless lifted for fast links;
-  //    the command prefix of the keys, when one is set.
+  //    the command prefix of the keys, when one is set; a start without
+  //    the line parameters dialog, when asked for.
   UartSetLineTiming(command.settings.lineTiming);
   SetCommandPrefix(command.settings.commandPrefix);
+  SetDirectStart(command.settings.directStart);
 
   // 5. The program itself; it ends through ExitProgram, which releases the
   //    lines and gives the terminal back.

@@ -38,6 +38,7 @@ const Option kOptions[] = {
     {nullptr, "--mono", CommandAction::Run, "PORTLUX_DISPLAY", "mono"},
     {nullptr, "--no-line-timing", CommandAction::Run, "PORTLUX_LINE_TIMING", "off"},
     {nullptr, "--prefix", CommandAction::Run, "PORTLUX_PREFIX", nullptr},
+    {"-y", "--yes", CommandAction::Run, "PORTLUX_START", "direct"},
 };
 
 bool TakesValue(const Option& option) { return option.action == CommandAction::Run && !option.value; }
@@ -150,6 +151,9 @@ const char* UsageText() {
       "                         (PORTLUX_LINE_TIMING=off)\n"
       "      --prefix C-t       a Ctrl letter after which a letter or digit is\n"
       "                         its Alt key: Ctrl-T h is Alt-H (PORTLUX_PREFIX)\n"
+      "  -y, --yes              start without the line parameters dialog, with\n"
+      "                         PORTLUX.CFG's values or the start values\n"
+      "                         (PORTLUX_START=direct)\n"
       "\n"
       "On the screen: Alt-H help, Alt-P line parameters, Alt-M macros, Esc exit.\n"
       "The manual page: man portlux\n";

@@ -54,6 +54,14 @@ std::optional<HostSettings> ReadHostSettings(const SettingLookup& lookup, std::s
       return std::nullopt;
     }
   }
+  if (const char* start = Variable(lookup, "PORTLUX_START")) {
+    std::string value = start;
+    if (value == "direct") settings.directStart = true;
+    else if (value != "dialog") {
+      error = Invalid("PORTLUX_START", start, "direct or dialog");
+      return std::nullopt;
+    }
+  }
   if (const char* nameserver = Variable(lookup, "PORTLUX_TEST_NAMESERVER")) {
     sockaddr_in address{};
     if (!ParseNameserver(nameserver, address)) {

@@ -1,7 +1,8 @@
 // The host's settings, read once at start: which host line each COM port
 // maps (PORTLUX_COM1, PORTLUX_COM2), the monochrome display
-// (PORTLUX_DISPLAY), line timing (PORTLUX_LINE_TIMING) and the command
-// prefix of the keys (PORTLUX_PREFIX). They come from
+// (PORTLUX_DISPLAY), line timing (PORTLUX_LINE_TIMING), the command
+// prefix of the keys (PORTLUX_PREFIX) and a start without the line
+// parameters dialog (PORTLUX_START). They come from
 // the command line (command_line.h) with the environment as the fallback;
 // the rest of the host takes them from here and never reads the environment
 // itself.
@@ -15,6 +16,7 @@ struct HostSettings {
   bool mono = false;        // PORTLUX_DISPLAY=mono
   bool lineTiming = true;   // PORTLUX_LINE_TIMING=off lifts it
   char commandPrefix = 0;   // PORTLUX_PREFIX=C-t gives 't'; 0: no prefix
+  bool directStart = false; // PORTLUX_START=direct
   // PORTLUX_TEST_NAMESERVER=IPv4:PORT, for tests only: tcp: lines look
   // their names up there alone (a test's socket that never answers).
   std::string testNameserver;

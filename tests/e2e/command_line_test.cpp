@@ -1,9 +1,12 @@
 // The command line of the built program: --help, --version and --list print
 // and exit 0 without taking the terminal, a bad argument exits 2 with its
-// message, and a line argument maps COM1 whatever the environment says.
+// message, a line argument maps COM1 whatever the environment says, and -y
+// (PORTLUX_START=direct) opens the line with no dialog.
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -143,6 +146,73 @@ TEST_F(CommandLineE2e, ALineArgumentIsCom1) {
   ASSERT_TRUE(EndsWith(0));
   ExpectTerminalRestored();
   ExpectLineReleased();
+}
+
+// -y or PORTLUX_START=direct: the main screen and the line open at the
+// settings file's speed, or the start value's, without a key typed; the
+// first key typed goes to the line, and Esc leaves the file as it was.
+struct DirectCase {
+  const char* what;
+  std::vector<std::string> args;
+  std::vector<std::string> env;
+  const char* settings;  // PORTLUX.CFG; nullptr: none
+  speed_t speed;
+};
+void PrintTo(const DirectCase& c, std::ostream* os) { *os << c.what; }
+
+class DirectStartE2e : public CommandLineE2e, public testing::WithParamInterface<DirectCase> {};
+
+TEST_P(DirectStartE2e, OpensTheLineWithNoDialog) {
+  const DirectCase& c = GetParam();
+  const std::string settingsFile = dir_ + "/PORTLUX.CFG";
+  if (c.settings) std::ofstream(settingsFile, std::ios::binary) << c.settings;
+  RunOptions options;
+  options.env = c.env;
+  ASSERT_TRUE(StartWith(c.args, options));
+  ASSERT_TRUE(MainScreenDrawn());
+  ASSERT_TRUE(WaitForLineOpen());
+  EXPECT_TRUE(term_.WaitFor(
+      [&] {
+        const termios t = line_.Termios();
+        return cfgetospeed(&t) == c.speed;
+      },
+      "COM1 at the settings' speed"));
+
+  term_.Type("x");
+  EXPECT_TRUE(WaitForLineBytes("x"));
+  EXPECT_TRUE(WaitForCount(kOutColumn, "    1"));
+  term_.Type("\x1b");
+  ASSERT_TRUE(EndsWith(0));
+  if (c.settings) {
+    std::ifstream in(settingsFile, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.settings);
+  } else {
+    EXPECT_FALSE(std::filesystem::exists(settingsFile)) << "nothing changed, nothing written";
+  }
+  ExpectTerminalRestored();
+  ExpectLineReleased();
+}
+
+constexpr const char* k9600 = "1\r\n9600\r\n8\r\nN\r\n1\r\n0\r\n";
+constexpr const char* k2400 = "1\r\n2400\r\n8\r\nN\r\n1\r\n0\r\n";
+INSTANTIATE_TEST_SUITE_P(
+    CommandLineE2e, DirectStartE2e,
+    testing::Values(DirectCase{"YesWithASettingsFile", {"-y"}, {}, k9600, B9600},
+                    DirectCase{"LongYesWithoutASettingsFile", {"--yes"}, {}, nullptr, B1200},
+                    DirectCase{"VariableWithASettingsFile", {}, {"PORTLUX_START=direct"}, k2400, B2400},
+                    DirectCase{"VariableWithoutASettingsFile", {}, {"PORTLUX_START=direct"}, nullptr, B1200},
+                    DirectCase{"YesOverTheVariablesDialog", {"-y"}, {"PORTLUX_START=dialog"}, k9600, B9600}),
+    [](const testing::TestParamInfo<DirectCase>& param) { return std::string(param.param.what); });
+
+// PORTLUX_START=dialog is the start as without the variable: the dialog
+// asks.
+TEST_F(CommandLineE2e, TheDialogStartAsksTheLineParameters) {
+  RunOptions options;
+  options.env = {"PORTLUX_START=dialog"};
+  ASSERT_TRUE(StartWith({}, options));
+  ASSERT_TRUE(term_.WaitForText(13, 14, " Communications port number (1 or 2): "));
+  ASSERT_TRUE(PassStartupDialog());
+  ASSERT_TRUE(WaitForLineOpen());
 }
 
 }  // namespace

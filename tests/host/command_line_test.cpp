@@ -106,6 +106,7 @@ TEST(CommandLine, ABadArgumentIsNamedInOneLineWithTryHelp) {
       {{"-x"}, "portlux: \"-x\" is not an option; try --help"},
       {{"-hV"}, "portlux: \"-hV\" is not an option; try --help"},
       {{"--help=yes"}, "portlux: \"--help=yes\" is not an option; try --help"},
+      {{"--yes=1"}, "portlux: \"--yes=1\" is not an option; try --help"},
       {{""}, "portlux: \"\" is empty, not a line; try --help"},
       {{"/dev/ttyUSB0", ""}, "portlux: \"\" is empty, not a line; try --help"},
       {{"/dev/a", "/dev/b", "/dev/c"},
@@ -208,6 +209,35 @@ TEST(CommandLine, AnInvalidPrefixIsNamed) {
     ASSERT_EQ(command.action, CommandAction::Fail) << testing::PrintToString(c.args);
     EXPECT_EQ(command.message, c.message);
   }
+}
+
+// A start without the dialog: PORTLUX_START or -y (--yes), the command
+// line winning.
+TEST(CommandLine, ADirectStartFromTheEnvironmentOrTheCommandLine) {
+  const struct {
+    std::vector<std::string> args;
+    Environment env;
+    bool direct;
+  } cases[] = {
+      {{}, {}, false},
+      {{}, {{"PORTLUX_START", "direct"}}, true},
+      {{}, {{"PORTLUX_START", "dialog"}}, false},
+      {{}, {{"PORTLUX_START", ""}}, false},  // empty counts as unset
+      {{"-y"}, {}, true},
+      {{"--yes"}, {}, true},
+      {{"/dev/ttyUSB0,115200", "-y"}, {}, true},
+      {{"-y"}, {{"PORTLUX_START", "dialog"}}, true},
+      {{"-y"}, {{"PORTLUX_START", "bogus"}}, true},
+  };
+  for (const auto& c : cases) {
+    const std::string label = testing::PrintToString(c.args) + " env " + testing::PrintToString(c.env);
+    const CommandLine command = Parse(c.args, c.env);
+    ASSERT_EQ(command.action, CommandAction::Run) << label << ": " << command.message;
+    EXPECT_EQ(command.settings.directStart, c.direct) << label;
+  }
+  const CommandLine command = Parse({}, {{"PORTLUX_START", "yes"}});
+  ASSERT_EQ(command.action, CommandAction::Fail);
+  EXPECT_EQ(command.message, "portlux: PORTLUX_START=\"yes\" is not valid; it takes direct or dialog");
 }
 
 }  // namespace
