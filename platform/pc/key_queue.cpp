@@ -21,8 +21,6 @@ void ResetKeyQueue() {
   BreakNoted = 0;
 }
 
-void FlushKeys() { Keys.head = Keys.tail; }
-
 bool BreakPending() { return BreakNoted != 0; }
 void ClearBreak() { BreakNoted = 0; }
 void NoteBreakFromSignal() { BreakNoted = 1; }

@@ -248,3 +248,25 @@ PcKey PcKeyForAltByte(uint8_t byte) {
   if (byte >= 0x01 && byte <= 0x1A) return PcKeyForChar('a' + byte - 1, kModAlt);
   return PcKeyForChar(byte, kModAlt);
 }
+
+bool NamedKeyOfPcCode(uint8_t code, TermKey& key, uint8_t& mods) {
+  const uint16_t wanted = kExt | code;
+  // Plain first: Shift gives the cursor keys' own codes.
+  for (const PcCodes& codes : kPcCodes) {
+    const uint16_t columns[] = {codes.plain, codes.shift, codes.ctrl, codes.alt};
+    const uint8_t columnMods[] = {0, kModShift, kModCtrl, kModAlt};
+    for (int i = 0; i < 4; ++i) {
+      if (columns[i] != wanted) continue;
+      key = codes.key;
+      mods = columnMods[i];
+      return true;
+    }
+  }
+  return false;
+}
+
+char AltCharOfPcCode(uint8_t code) {
+  for (const AltCode& alt : kAltCodes)
+    if (alt.scan == code) return alt.ch;
+  return 0;
+}

@@ -66,3 +66,9 @@ PcKey PcKeyForTerminalByte(uint8_t byte);
 // the letter for the other control bytes: Ctrl-Alt-letter is Alt-letter on
 // the PC).
 PcKey PcKeyForAltByte(uint8_t byte);
+
+// The other way, for the vt keys (vt_keys.h): the named key and modifier
+// that give the PC extended code `code` (false for none), and the character
+// whose Alt key it is (0 for none; letters in lower case).
+bool NamedKeyOfPcCode(uint8_t code, TermKey& key, uint8_t& mods);
+char AltCharOfPcCode(uint8_t code);

@@ -24,7 +24,9 @@ constexpr KeyCode kKeyEsc = 0x1B;
 constexpr KeyCode kKeyCtrlBackspace = 0x7F;
 
 // Scan codes of extended keys.
+constexpr uint8_t kScanCtrlAt = 0x03;  // Ctrl-@ and Ctrl-2: the PC's NUL key
 constexpr uint8_t kScanShiftTab = 0x0F;
+constexpr uint8_t kScanAltQ = 0x10;  // no command; the vt keys' exit key
 constexpr uint8_t kScanAltE = 0x12;
 constexpr uint8_t kScanAltT = 0x14;
 constexpr uint8_t kScanAltI = 0x17;

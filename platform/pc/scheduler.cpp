@@ -16,7 +16,9 @@
 //   full the terminal is neither read nor waited on, and the kernel holds
 //   the rest of a paste until the program has taken what is queued.
 // - Decoded keys pass the command prefix (command_prefix.h) on their way to
-//   the queue; its two-second wait is one more timer.
+//   the queue; its two-second wait is one more timer. The program's reads
+//   take them through key_reading.h, which a keyboard test tells that the
+//   key it found is picked up (the vt keys).
 #include <algorithm>
 #include <cstring>
 
@@ -27,6 +29,7 @@
 #include "platform/pc/interrupts.h"
 #include "platform/pc/key_decoder.h"
 #include "platform/pc/key_queue.h"
+#include "platform/pc/key_reading.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/scheduler.h"
 #include "platform/pc/scheduler_internal.h"
@@ -149,7 +152,7 @@ void Idle(Host& host) {
   for (;;) {
     uint32_t before = S.activity;
     Serve(host, true, true);
-    if (KeysQueued() || S.activity != before || BreakNoted) return;
+    if (KeyReady() || S.activity != before || BreakNoted) return;
     host.Sleep(NextTimer(), TakesTerminalInput(), UartsLineInterest());
   }
 }
@@ -182,9 +185,13 @@ void SleepUntilEvent(uint64_t deadline) {
   Serve(host, false, false);
 }
 
+// A key found here is one the program picks up (key_reading.h).
 bool KeyAvailable() {
   InterruptPoint();
-  if (KeysQueued()) return true;
+  if (KeyReady()) {
+    NoteKeyTested();
+    return true;
+  }
   Host& host = CurrentHost();
   uint32_t seen = S.activity + Video.writeCount;
   bool idle = seen == S.seenActivity;
@@ -198,22 +205,24 @@ bool KeyAvailable() {
     BusyPass();
   }
   S.seenActivity = S.activity + Video.writeCount;
-  return KeysQueued();
+  if (!KeyReady()) return false;
+  NoteKeyTested();
+  return true;
 }
 
 uint8_t ReadKeyByte() {
   Host& host = CurrentHost();
   for (;;) {
     InterruptPoint();
-    if (KeysQueued()) {
-      uint8_t b = TakeQueuedKey();
+    if (KeyReady()) {
+      uint8_t b = TakeKey();
       NoteActivity();
       return b;
     }
     // A break ends the wait; the console sees it and stops the program.
     if (BreakNoted) return 0x03;
     Serve(host, true, true);
-    if (KeysQueued() || BreakNoted) continue;
+    if (KeyReady() || BreakNoted) continue;
     host.Sleep(NextTimer(), TakesTerminalInput(), UartsLineInterest());
   }
 }
@@ -241,6 +250,7 @@ void ResetScheduler() {
   KeyDecoderReset(S.decoder);
   CommandPrefixReset(S.prefix, 0);
   ResetKeyQueue();
+  ResetKeyReading();
 }
 
 void SetServiceHooks(const ServiceHooks& hooks) { Services = hooks; }

@@ -11,6 +11,7 @@
 #include "core/program_state.h"
 #include "core/status_counts.h"
 #include "functions/transmit_file.h"
+#include "platform/pc/key_reading.h"
 #include "line_function_fixture.h"
 #include "platform/pc/uart8250.h"
 #include "tests/support/screen_cells.h"
@@ -235,6 +236,22 @@ TEST_F(TransmitTest, EscWhileSendingStopsBeforeTheNextByte) {
     EXPECT_EQ(CountField(kOutFieldColumn), "    3");
     ExpectAsciiAreaActive(kAsciiColumn, kAsciiRow);
   }
+}
+
+// With the vt keys Esc is a key for the line, dropped here like the others,
+// and Alt-Q stops the sending as Esc does in the PC mode.
+TEST_F(TransmitTest, WithTheVtKeysAltQStopsIt) {
+  SetVtKeys(true);
+  Put("abcdef.txt", "ABCDEF");
+  State.CharDelayMs = 100;
+  State.MacroDelayOn = 1;
+  host->Type("abcdef.txt\r");
+  host->TypeAt(host->now + 150 * kMs, "\x1b");
+  host->TypeAt(host->now + 350 * kMs, "\x1bq");
+  EXPECT_TRUE(Run(TransmitFile));
+  EXPECT_EQ(Sent(), "ABCD");
+  EXPECT_EQ(State.OutCount, 4);
+  EXPECT_FALSE(host->InputLeft());
 }
 
 }  // namespace
