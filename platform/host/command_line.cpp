@@ -29,7 +29,14 @@ struct Option {
   CommandAction action;   // Run: a setting, given as `variable`=`value`
   const char* variable;
   const char* value;      // Run with nullptr: the value follows (--prefix C-t or --prefix=C-t)
+  // An option with a value: what the value is, its test, and what it takes.
+  const char* valueName;
+  bool (*valueValid)(std::string_view);
+  const char* valueTakes;
 };
+
+bool IsCommandPrefix(std::string_view text) { return CommandPrefixLetterOf(text) != 0; }
+bool IsKeyMode(std::string_view text) { return VtKeysOf(text).has_value(); }
 
 const Option kOptions[] = {
     {"-h", "--help", CommandAction::Help, nullptr, nullptr},
@@ -37,7 +44,9 @@ const Option kOptions[] = {
     {"-l", "--list", CommandAction::List, nullptr, nullptr},
     {nullptr, "--mono", CommandAction::Run, "PORTLUX_DISPLAY", "mono"},
     {nullptr, "--no-line-timing", CommandAction::Run, "PORTLUX_LINE_TIMING", "off"},
-    {nullptr, "--prefix", CommandAction::Run, "PORTLUX_PREFIX", nullptr},
+    {nullptr, "--prefix", CommandAction::Run, "PORTLUX_PREFIX", nullptr, "a prefix", IsCommandPrefix,
+     kCommandPrefixForm},
+    {nullptr, "--keys", CommandAction::Run, "PORTLUX_KEYS", nullptr, "a key mode", IsKeyMode, kKeyModeForm},
     {"-y", "--yes", CommandAction::Run, "PORTLUX_START", "direct"},
 };
 
@@ -108,9 +117,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, const SettingLoo
       }
       if (!value && i + 1 == argc) return BadArgument(argument, "needs a value after it");
       if (!value) value = argv[++i];
-      // The only option with a value so far: the command prefix.
-      if (CommandPrefixLetterOf(*value) == 0)
-        return BadArgument(*value, std::string("is not a prefix for --prefix; it takes ") + kCommandPrefixForm);
+      if (!option->valueValid(*value))
+        return BadArgument(*value, std::string("is not ") + option->valueName + " for " + option->longName +
+                                       "; it takes " + option->valueTakes);
       given[option->variable] = *value;
       continue;
     }
@@ -151,6 +160,9 @@ const char* UsageText() {
       "                         (PORTLUX_LINE_TIMING=off)\n"
       "      --prefix C-t       a Ctrl letter after which a letter or digit is\n"
       "                         its Alt key: Ctrl-T h is Alt-H (PORTLUX_PREFIX)\n"
+      "      --keys vt          keys for a Linux target: cursor and function keys\n"
+      "                         as an xterm sends them, Backspace 7Fh, Esc to the\n"
+      "                         line; Alt-Q exits (PORTLUX_KEYS=vt; pc: PC codes)\n"
       "  -y, --yes              start without the line parameters dialog, with\n"
       "                         PORTLUX.CFG's values or the start values\n"
       "                         (PORTLUX_START=direct)\n"

@@ -23,6 +23,12 @@ std::string Invalid(const char* name, const char* value, const char* takes) {
 
 }  // namespace
 
+std::optional<bool> VtKeysOf(std::string_view text) {
+  if (text == "vt") return true;
+  if (text == "pc") return false;
+  return std::nullopt;
+}
+
 const char* EnvironmentSetting(const char* name) { return std::getenv(name); }
 
 std::optional<HostSettings> ReadHostSettings(const SettingLookup& lookup, std::string& error) {
@@ -61,6 +67,14 @@ std::optional<HostSettings> ReadHostSettings(const SettingLookup& lookup, std::s
       error = Invalid("PORTLUX_START", start, "direct or dialog");
       return std::nullopt;
     }
+  }
+  if (const char* keys = Variable(lookup, "PORTLUX_KEYS")) {
+    const std::optional<bool> vt = VtKeysOf(keys);
+    if (!vt) {
+      error = Invalid("PORTLUX_KEYS", keys, kKeyModeForm);
+      return std::nullopt;
+    }
+    settings.vtKeys = *vt;
   }
   if (const char* nameserver = Variable(lookup, "PORTLUX_TEST_NAMESERVER")) {
     sockaddr_in address{};

@@ -1,8 +1,8 @@
 // The host's settings, read once at start: which host line each COM port
 // maps (PORTLUX_COM1, PORTLUX_COM2), the monochrome display
 // (PORTLUX_DISPLAY), line timing (PORTLUX_LINE_TIMING), the command
-// prefix of the keys (PORTLUX_PREFIX) and a start without the line
-// parameters dialog (PORTLUX_START). They come from
+// prefix of the keys (PORTLUX_PREFIX), the vt keys (PORTLUX_KEYS) and a
+// start without the line parameters dialog (PORTLUX_START). They come from
 // the command line (command_line.h) with the environment as the fallback;
 // the rest of the host takes them from here and never reads the environment
 // itself.
@@ -10,12 +10,14 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 struct HostSettings {
   std::optional<std::string> lineMapping[2];  // unset: the port's default device
   bool mono = false;        // PORTLUX_DISPLAY=mono
   bool lineTiming = true;   // PORTLUX_LINE_TIMING=off lifts it
   char commandPrefix = 0;   // PORTLUX_PREFIX=C-t gives 't'; 0: no prefix
+  bool vtKeys = false;      // PORTLUX_KEYS=vt; pc is the default
   bool directStart = false; // PORTLUX_START=direct
   // PORTLUX_TEST_NAMESERVER=IPv4:PORT, for tests only: tcp: lines look
   // their names up there alone (a test's socket that never answers).
@@ -26,6 +28,11 @@ struct HostSettings {
 // command line puts its own values in front of the environment this way,
 // so both are checked by the same rules.
 using SettingLookup = std::function<const char*(const char* name)>;
+
+// The keys' mode as the user writes it: "vt" gives true, "pc" false,
+// anything else nullopt. kKeyModeForm says so in messages.
+std::optional<bool> VtKeysOf(std::string_view text);
+constexpr const char* kKeyModeForm = "pc or vt";
 
 // The process environment as a SettingLookup.
 const char* EnvironmentSetting(const char* name);

@@ -29,6 +29,7 @@
 #include "platform/host/terminal_signals.h"
 #include "platform/pc/bios_video.h"
 #include "platform/pc/command_prefix.h"
+#include "platform/pc/key_reading.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/scheduler.h"
 #include "platform/pc/uart8250.h"
@@ -277,12 +278,14 @@ void TerminalHost::Tone(uint16_t hz) {
 }
 
 // The command prefix first, when there is one: its wait for a key must show
-// however long the lines' texts are.
+// however long the lines' texts are. Then the vt keys' exit key, which the
+// main screen's "Esc:Exit" does not name.
 std::string TerminalHost::StatusText() const {
   // The line the program holds comes first: the row is cut at the
   // terminal's width, and the line in use is the one the user watches.
   const int first = UartLineHeld(1) && !UartLineHeld(0) ? 1 : 0;
-  const std::string lines = lines_[first]->Status() + "  |  " + lines_[1 - first]->Status();
+  std::string lines = lines_[first]->Status() + "  |  " + lines_[1 - first]->Status();
+  if (const std::string keys = KeyModeStatus(); !keys.empty()) lines = keys + "  |  " + lines;
   const std::string prefix = CommandPrefixStatus(CurrentCommandPrefix());
   return prefix.empty() ? lines : prefix + "  |  " + lines;
 }

@@ -215,4 +215,20 @@ TEST_F(CommandLineE2e, TheDialogStartAsksTheLineParameters) {
   ASSERT_TRUE(WaitForLineOpen());
 }
 
+// --keys vt: Esc goes to the line and Alt-Q ends the program, which gives
+// the terminal and the line back.
+TEST_F(CommandLineE2e, KeysVtSendsEscAndAltQEnds) {
+  ASSERT_TRUE(StartWith({"--keys", "vt"}));
+  ASSERT_TRUE(PassStartupDialog());
+  ASSERT_TRUE(WaitForLineOpen());
+  term_.Type("\x1b");
+  EXPECT_TRUE(WaitForLineBytes("\x1b"));
+  EXPECT_TRUE(WaitForCount(kOutColumn, "    1"));
+  term_.Type("\x1bq");
+  ASSERT_TRUE(EndsWith(0));
+  EXPECT_EQ(LineReceived(), "\x1b") << "Alt-Q is not sent";
+  ExpectTerminalRestored();
+  ExpectLineReleased();
+}
+
 }  // namespace

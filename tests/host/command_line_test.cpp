@@ -240,4 +240,43 @@ TEST(CommandLine, ADirectStartFromTheEnvironmentOrTheCommandLine) {
   EXPECT_EQ(command.message, "portlux: PORTLUX_START=\"yes\" is not valid; it takes direct or dialog");
 }
 
+// The vt keys: PORTLUX_KEYS or --keys (the command line winning), vt or
+// pc; anything else is named.
+TEST(CommandLine, TheKeysFromTheEnvironmentOrTheCommandLine) {
+  const struct {
+    std::vector<std::string> args;
+    Environment env;
+    bool vt;
+  } cases[] = {
+      {{}, {}, false},
+      {{}, {{"PORTLUX_KEYS", "vt"}}, true},
+      {{}, {{"PORTLUX_KEYS", "pc"}}, false},
+      {{}, {{"PORTLUX_KEYS", ""}}, false},
+      {{"--keys", "vt"}, {}, true},
+      {{"--keys=vt", "/dev/ttyUSB0"}, {}, true},
+      {{"--keys", "pc"}, {{"PORTLUX_KEYS", "vt"}}, false},
+      {{"--keys", "vt"}, {{"PORTLUX_KEYS", "bogus"}}, true},
+  };
+  for (const auto& c : cases) {
+    const std::string label = testing::PrintToString(c.args) + " env " + testing::PrintToString(c.env);
+    const CommandLine command = Parse(c.args, c.env);
+    ASSERT_EQ(command.action, CommandAction::Run) << label << ": " << command.message;
+    EXPECT_EQ(command.settings.vtKeys, c.vt) << label;
+  }
+  const struct {
+    std::vector<std::string> args;
+    Environment env;
+    std::string message;
+  } bad[] = {
+      {{}, {{"PORTLUX_KEYS", "VT100"}}, "portlux: PORTLUX_KEYS=\"VT100\" is not valid; it takes pc or vt"},
+      {{"--keys", "xterm"}, {}, "portlux: \"xterm\" is not a key mode for --keys; it takes pc or vt; try --help"},
+      {{"--keys"}, {}, "portlux: \"--keys\" needs a value after it; try --help"},
+  };
+  for (const auto& c : bad) {
+    const CommandLine command = Parse(c.args, c.env);
+    ASSERT_EQ(command.action, CommandAction::Fail) << testing::PrintToString(c.args);
+    EXPECT_EQ(command.message, c.message);
+  }
+}
+
 }  // namespace
