@@ -62,16 +62,18 @@ bool AskFileName(FieldText& name) {
   return found;
 }
 
-// True when Esc was typed. Every key waiting is read and dropped, so keys
-// typed faster than the file goes out neither pile up for the main loop
-// nor hold back an Esc behind them; an extended key's two codes are taken
-// together, so that one whose code is 1Bh (Alt-]) is dropped like the
-// others.
+// True when Esc was typed (with the vt keys, Alt-Q: EscGoesToTheLine).
+// Every key waiting is read and dropped, so keys typed faster than the file
+// goes out neither pile up for the main loop nor hold back an Esc behind
+// them; an extended key's two codes are taken together, so that one whose
+// code is 1Bh (Alt-]) is dropped like the others.
 bool EscTyped() {
   while (ConsoleKeyPressed()) {
     State.CurrentChar = ConsoleReadKey();
-    if (State.CurrentChar == kKeyEsc) return true;
-    if (State.CurrentChar == kExtendedKey && ConsoleKeyPressed()) ConsoleReadKey();
+    if (State.CurrentChar == kKeyEsc && !EscGoesToTheLine()) return true;
+    if (State.CurrentChar == kExtendedKey && ConsoleKeyPressed() && ConsoleReadKey() == kScanAltQ &&
+        EscGoesToTheLine())
+      return true;
   }
   return false;
 }

@@ -21,6 +21,7 @@
 #include "platform/pc/keyboard.h"
 #include "program/grab_mode.h"
 #include "program/macro_menu.h"
+#include "program/shutdown.h"
 #include "program/switch_notice.h"
 #include "screen/console.h"
 #include "screen/counted_text.h"
@@ -81,6 +82,15 @@ void SendExtendedCode() {
   LocalEcho();
 }
 
+// Alt-Q: with the vt keys the program's Esc, which ends it; otherwise a key
+// like any that is no command.
+void AltQ() {
+  if (EscGoesToTheLine())
+    ShutDown();
+  else
+    SendExtendedCode();
+}
+
 // Alt-1 .. Alt-9 send macros 1 to 9, Alt-0 (the code after Alt-9) macro 10.
 void SendMacroKey() { SendMacro(static_cast<int16_t>(State.CurrentChar - kScanAlt1 + 1)); }
 
@@ -102,6 +112,7 @@ const CommandRow kCommandTable[] = {
     {kScanAltX, kScanAltX, DosShell},
     {kScanAltC, kScanAltC, ClearTraffic},
     {kScanAltM, kScanAltM, MacroMenu},
+    {kScanAltQ, kScanAltQ, AltQ},
     {kScanAlt1, kScanAlt0, SendMacroKey},  // Alt-1 .. Alt-9, Alt-0
 };
 

@@ -29,7 +29,7 @@ void SendTypedKey() {
 
 void HandleKey() {
   State.CurrentChar = ConsoleReadKey();
-  if (State.CurrentChar == kKeyEsc) {
+  if (State.CurrentChar == kKeyEsc && !EscGoesToTheLine()) {
     State.QuitRequested = 1;
     ShutDown();
   } else if (State.CurrentChar == kExtendedKey) {

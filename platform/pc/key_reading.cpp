@@ -39,6 +39,7 @@ uint8_t TakeKey() {
 void SetVtKeys(bool on) { Reading.vtKeys = on; }
 
 bool VtKeysOn() { return Reading.vtKeys; }
+bool EscGoesToTheLine() { return Reading.vtKeys; }
 
 const char* KeyModeStatus() { return Reading.vtKeys ? "vt keys, Alt-Q exits" : ""; }
 

@@ -72,6 +72,11 @@ constexpr KeyCode kKeyCtrlEnd = ExtendedKeyCode(kScanCtrlEnd);
 bool KeyAvailable();
 // Waits for the next key byte; interrupts are served meanwhile.
 uint8_t ReadKeyByte();
+// With the vt keys (--keys vt) Esc is a key for the line, typed like any
+// other, and the program's own Esc (ending it, stopping a transmission) is
+// Alt-Q, handed over as its extended code. In the PC mode Esc is the
+// program's and Alt-Q a key like the others.
+bool EscGoesToTheLine();
 // Drops all queued key bytes (Ctrl-Break empties the queue).
 void FlushKeys();
 // Exit code of a program stopped by Ctrl-Break: 128 + SIGINT, what a shell

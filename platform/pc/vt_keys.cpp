@@ -11,13 +11,13 @@ namespace {
 
 constexpr uint8_t kEsc = 0x1B;
 
-// A form built from line bytes: 1Bh and 00h go as extended keys, which the
-// program sends as their code.
+// A form built from line bytes: 00h goes as an extended key, which the
+// program sends as its code; every other byte, Esc included, as a typed key.
 struct Form {
   VtForm form{};
   void Key(uint8_t b) { form.bytes[form.length++] = b; }
   void Line(uint8_t b) {
-    if (b == kEsc || b == 0x00) Key(kExtendedKey);
+    if (b == 0x00) Key(kExtendedKey);
     Key(b);
   }
   void Text(const char* text) {
@@ -115,7 +115,7 @@ void ExtendedKey(Form& f, uint8_t code) {
   if (IsCommandCode(code)) {
     f.PcKey(code);
   } else if (code == kScanAltQ) {
-    f.Key(static_cast<uint8_t>(kKeyEsc));
+    f.PcKey(code);  // the program's Esc (EscGoesToTheLine)
   } else if (code == kScanCtrlAt) {
     f.Line(static_cast<uint8_t>(0x00));
   } else if (const char ch = AltCharOfPcCode(code)) {

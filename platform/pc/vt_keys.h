@@ -2,10 +2,11 @@
 // handed so that what it sends to the line is what an xterm sends for that
 // key, for targets that read a terminal (a Linux shell, U-Boot, vi).
 //
-// The program sends a plain key byte as itself and ends on a plain 1Bh; an
-// extended key that is no command it sends as its code alone. So a line
-// byte 1Bh (or 00h) is handed as 00h and that byte, every other line byte
-// as itself, the program's own Esc as 1Bh, and a command as its PC key.
+// The program sends a plain key byte as itself (with the vt keys a plain
+// 1Bh too, EscGoesToTheLine); an extended key that is no command it sends
+// as its code alone. So a line byte 00h is handed as 00h 00h, every other
+// line byte as itself, Alt-Q (the program's Esc) and the commands as their
+// PC keys.
 //
 // - Cursor keys ESC [ A to D, Home and End ESC [ H and F, Ins, Del, PgUp,
 //   PgDn ESC [ 2, 3, 5, 6 ~, F1-F4 ESC O P to S, F5-F12 ESC [ 15 ~ to

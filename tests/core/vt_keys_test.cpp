@@ -27,10 +27,9 @@ class VtKeysProgramTest : public CommandKeysTest {
   }
 };
 
-// The Esc of a sequence goes out as an extended key (the program's typed
-// keys never include 1Bh, which ends it), so it is shown and captured as
-// the program shows every extended key it sends, whatever the echo switch
-// says; the bytes after it are typed keys and follow the echo switch.
+// A sequence goes out as typed keys, its Esc included (with the vt keys a
+// plain 1Bh is no exit): counted per byte, and shown and captured by the
+// echo switch as every typed byte is.
 TEST_F(VtKeysProgramTest, ASequenceIsSentAndCountedPerByte) {
   for (uint8_t echo : {0, 1}) {
     for (uint8_t grab : {0, 1}) {
@@ -47,10 +46,10 @@ TEST_F(VtKeysProgramTest, ASequenceIsSentAndCountedPerByte) {
 
       EXPECT_EQ(Sent(), kUp);
       EXPECT_EQ(kScreen.Text(74, 13, 5), "    3");
-      const std::string shown = echo ? kUp : "\x1b";
+      const std::string shown = echo ? kUp : "";
       EXPECT_EQ(kScreen.Text(3, 2, 3), shown + std::string(3 - shown.size(), ' '));
-      EXPECT_TRUE(kScreen.RunHasAttr(3, 2, static_cast<int>(shown.size()), kEchoAttr));
-      EXPECT_EQ(kScreen.Text(3, 15, 9), echo ? "1B 5B 41 " : "1B       ");
+      EXPECT_TRUE(!echo || kScreen.RunHasAttr(3, 2, 3, kEchoAttr));
+      EXPECT_EQ(kScreen.Text(3, 15, 9), echo ? "1B 5B 41 " : "         ");
       EXPECT_EQ(CaptureContents(), grab ? shown : "");
     }
   }

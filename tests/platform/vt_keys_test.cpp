@@ -17,7 +17,7 @@ using namespace std::string_literals;
 namespace {
 
 // Esc for the line: an extended key whose code the program sends.
-const std::string E = "\0\x1b"s;
+const std::string E = "\x1b";  // Esc, a typed key with the vt keys
 
 class VtKeysTest : public ::testing::Test {
  protected:
@@ -113,8 +113,8 @@ const KeyCase kKeyCases[] = {
     {"Alt-B: the PC's Alt keys have no case", "\x1b" "B", E + "b", "\0\x30"s},
     {"Alt-.", "\x1b.", E + ".", "\0\x34"s},
     {"Ctrl-@", "\0"s, "\0\0"s, "\0\x03"s},
-    // Alt-Q is the program's Esc; the commands stay as they are.
-    {"Alt-Q", "\x1bq", "\x1b", "\0\x10"s},
+    // Alt-Q is the program's Esc, its PC key; the commands stay as they are.
+    {"Alt-Q", "\x1bq", "\0\x10"s, "\0\x10"s},
     {"Alt-H", "\x1bh", "\0\x23"s, "\0\x23"s},
     {"Alt-M", "\x1bm", "\0\x32"s, "\0\x32"s},
     {"Alt-1", "\x1b" "1", "\0\x78"s, "\0\x78"s},
@@ -149,7 +149,7 @@ TEST_F(VtKeysTest, AFormIsReadWholeBeforeTheNextKey) {
   host->Type("\x1b[A" "\x1b[B");
   WaitForTestToFindAKey();
   std::string keys(1, static_cast<char>(ReadKeyByte()));
-  for (int i = 0; i < 3; ++i) keys += static_cast<char>(ReadKeyByte());
+  for (int i = 0; i < 2; ++i) keys += static_cast<char>(ReadKeyByte());
   EXPECT_EQ(keys, E + "[A");
   EXPECT_EQ(WaitForAll(), "\0\x50"s) << "the next key, waited for: the PC's Down";
 }
@@ -159,7 +159,7 @@ TEST_F(VtKeysTest, AFlushDropsTheRestOfAForm) {
   SetVtKeys(true);
   host->Type("\x1b[15~");
   WaitForTestToFindAKey();
-  ASSERT_EQ(ReadKeyByte(), kExtendedKey);
+  ASSERT_EQ(ReadKeyByte(), kKeyEsc);
   FlushKeys();
   EXPECT_FALSE(KeyReady());
   host->Type("x");
