@@ -14,30 +14,8 @@
 
 namespace {
 
-std::string ShellQuoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 class CommandLineE2e : public PortluxE2e {
  protected:
-  // The terminal session starts a program without arguments, so a script
-  // in the test's folder gives them (and `redirect`, a shell redirection).
-  testing::AssertionResult StartWith(const std::vector<std::string>& args, RunOptions options = {},
-                                     const std::string& redirect = "") {
-    const std::string script = dir_ + "/start-portlux.sh";
-    {
-      std::ofstream out(script);
-      out << "#!/bin/sh\nexec " << ShellQuoted(PORTLUX_BINARY);
-      for (const std::string& arg : args) out << " " << ShellQuoted(arg);
-      out << " " << redirect << "\n";
-    }
-    if (chmod(script.c_str(), 0755) != 0) return testing::AssertionFailure() << "chmod " << script;
-    options.program = script;
-    return Start(options);
-  }
-
   testing::AssertionResult EndsWith(int code) {
     ExitStatus status;
     testing::AssertionResult ended = term_.WaitForExit(&status);

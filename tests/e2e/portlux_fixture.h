@@ -4,9 +4,11 @@
 #pragma once
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,6 +58,27 @@ class PortluxE2e : public ::testing::Test {
     // Outside UTF-8 the frames are the terminal's single line drawing.
     lastCorner_ = options.lang.find("UTF-8") != std::string::npos ? "╝" : "┘";
     return term_.Start(program, env, dir_, options.cols, options.rows);
+  }
+
+  // The terminal session starts a program without arguments, so a script
+  // in the test's folder gives them (and `redirect`, a shell redirection).
+  testing::AssertionResult StartWith(const std::vector<std::string>& args, RunOptions options = {},
+                                     const std::string& redirect = "") {
+    const std::string script = dir_ + "/start-portlux.sh";
+    {
+      std::ofstream out(script);
+      out << "#!/bin/sh\nexec " << ShellQuoted(PORTLUX_BINARY);
+      for (const std::string& arg : args) out << " " << ShellQuoted(arg);
+      out << " " << redirect << "\n";
+    }
+    if (chmod(script.c_str(), 0755) != 0) return testing::AssertionFailure() << "chmod " << script;
+    options.program = script;
+    return Start(options);
+  }
+  static std::string ShellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
   }
 
   // The parameters dialog of the banner, each field confirmed with Enter,
