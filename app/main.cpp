@@ -4,6 +4,7 @@
 #include "platform/host/command_line.h"
 #include "platform/host/host_settings.h"
 #include "platform/host/terminal_host.h"
+#include "platform/pc/input_map.h"
 #include "platform/pc/key_reading.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/scheduler.h"
@@ -30,11 +31,13 @@ int main(int argc, char** argv) {
 
   // 4. Line timing on lines without a wire, unless lifted for fast links;
   //    the command prefix of the keys, when one is set; the vt keys; a
-  //    start without the line parameters dialog, when asked for.
+  //    start without the line parameters dialog, when asked for; the input
+  //    map.
   UartSetLineTiming(command.settings.lineTiming);
   SetCommandPrefix(command.settings.commandPrefix);
   SetVtKeys(command.settings.vtKeys);
   SetDirectStart(command.settings.directStart);
+  LineFeedIsNewLine = command.settings.imapLfCrLf;
 
   // 5. The program itself; it ends through ExitProgram, which releases the
   //    lines and gives the terminal back.

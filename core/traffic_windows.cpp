@@ -4,6 +4,7 @@
 #include "core/line_access.h"
 #include "core/program_state.h"
 #include "core/status_counts.h"
+#include "platform/pc/input_map.h"
 #include "screen/console.h"
 #include "screen/screen_roles.h"
 
@@ -19,6 +20,11 @@ void EnterArea(const AreaBounds& area, const SavedCursor& cursor) {
   SetViewport(area.left, area.top, area.right, area.bottom);
   MoveCursor(cursor.column, cursor.row);
 }
+
+// The input map's lfcrlf: a received LF (as the masks leave it, the byte
+// the ASCII area acts on) is followed by a CR. Out of line: it is rare, and
+// the receive path is compiled flat.
+[[gnu::noinline]] void ReturnAfterLineFeed() { ConsoleWriteChar(0x0D); }
 
 }  // namespace
 
@@ -65,6 +71,7 @@ void LocalEcho() {
   State.CurrentChar =
       static_cast<uint8_t>(((State.CurrentChar & State.FilterAnd) | State.FilterOr) ^ State.FilterXor);
   ConsoleWriteChar(State.CurrentChar);
+  if (State.CurrentChar == 0x0A && LineFeedIsNewLine) ReturnAfterLineFeed();
   State.InCount = static_cast<int16_t>(State.InCount + 1);
   ShowInCount();
   SwitchToHex();

@@ -28,6 +28,7 @@ void LocalEcho();
 void WriteHexByte(uint8_t byte);
 // Takes one received byte (CharReady said there is one) and shows it as the
 // main loop does: the raw byte captured in grab mode, the masks applied,
-// the result in the ASCII area, the In count, its hex digits in the hex
-// area. Called and left with the ASCII area active.
+// the result in the ASCII area (an LF with a CR after it when the input map
+// is lfcrlf, input_map.h), the In count, its hex digits in the hex area.
+// Called and left with the ASCII area active.
 void ShowReceivedByte();

@@ -12,6 +12,7 @@
 #include "platform/host/line_texts.h"
 #include "platform/host/serial_port_list.h"
 #include "platform/pc/command_prefix.h"
+#include "platform/pc/input_map.h"
 
 // The build gives the version from the CMake project, which reads it from
 // the program's own constant; the platform does not include the program.
@@ -37,6 +38,7 @@ struct Option {
 
 bool IsCommandPrefix(std::string_view text) { return CommandPrefixLetterOf(text) != 0; }
 bool IsKeyMode(std::string_view text) { return VtKeysOf(text).has_value(); }
+bool IsInputMap(std::string_view text) { return text == kInputMapForm; }
 
 const Option kOptions[] = {
     {"-h", "--help", CommandAction::Help, nullptr, nullptr},
@@ -48,6 +50,7 @@ const Option kOptions[] = {
      kCommandPrefixForm},
     {nullptr, "--keys", CommandAction::Run, "PORTLUX_KEYS", nullptr, "a key mode", IsKeyMode, kKeyModeForm},
     {"-y", "--yes", CommandAction::Run, "PORTLUX_START", "direct"},
+    {nullptr, "--imap", CommandAction::Run, "PORTLUX_IMAP", nullptr, "a map", IsInputMap, kInputMapForm},
 };
 
 bool TakesValue(const Option& option) { return option.action == CommandAction::Run && !option.value; }
@@ -166,6 +169,8 @@ const char* UsageText() {
       "  -y, --yes              start without the line parameters dialog, with\n"
       "                         PORTLUX.CFG's values or the start values\n"
       "                         (PORTLUX_START=direct)\n"
+      "      --imap lfcrlf      a received LF also returns the cursor of the\n"
+      "                         ASCII area to column 1 (PORTLUX_IMAP=lfcrlf)\n"
       "\n"
       "On the screen: Alt-H help, Alt-P line parameters, Alt-M macros, Esc exit.\n"
       "The manual page: man portlux\n";

@@ -5,6 +5,7 @@
 #include "platform/host/line_texts.h"
 #include "platform/host/name_lookup.h"
 #include "platform/pc/command_prefix.h"
+#include "platform/pc/input_map.h"
 
 namespace {
 
@@ -75,6 +76,13 @@ std::optional<HostSettings> ReadHostSettings(const SettingLookup& lookup, std::s
       return std::nullopt;
     }
     settings.vtKeys = *vt;
+  }
+  if (const char* map = Variable(lookup, "PORTLUX_IMAP")) {
+    if (std::string(map) != kInputMapForm) {
+      error = Invalid("PORTLUX_IMAP", map, kInputMapForm);
+      return std::nullopt;
+    }
+    settings.imapLfCrLf = true;
   }
   if (const char* nameserver = Variable(lookup, "PORTLUX_TEST_NAMESERVER")) {
     sockaddr_in address{};

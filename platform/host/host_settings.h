@@ -1,8 +1,9 @@
 // The host's settings, read once at start: which host line each COM port
 // maps (PORTLUX_COM1, PORTLUX_COM2), the monochrome display
 // (PORTLUX_DISPLAY), line timing (PORTLUX_LINE_TIMING), the command
-// prefix of the keys (PORTLUX_PREFIX), the vt keys (PORTLUX_KEYS) and a
-// start without the line parameters dialog (PORTLUX_START). They come from
+// prefix of the keys (PORTLUX_PREFIX), the vt keys (PORTLUX_KEYS), a start
+// without the line parameters dialog (PORTLUX_START) and the input map of
+// the ASCII area (PORTLUX_IMAP). They come from
 // the command line (command_line.h) with the environment as the fallback;
 // the rest of the host takes them from here and never reads the environment
 // itself.
@@ -19,6 +20,7 @@ struct HostSettings {
   char commandPrefix = 0;   // PORTLUX_PREFIX=C-t gives 't'; 0: no prefix
   bool vtKeys = false;      // PORTLUX_KEYS=vt; pc is the default
   bool directStart = false; // PORTLUX_START=direct
+  bool imapLfCrLf = false;  // PORTLUX_IMAP=lfcrlf
   // PORTLUX_TEST_NAMESERVER=IPv4:PORT, for tests only: tcp: lines look
   // their names up there alone (a test's socket that never answers).
   std::string testNameserver;

@@ -29,6 +29,7 @@
 #include "platform/host/terminal_signals.h"
 #include "platform/pc/bios_video.h"
 #include "platform/pc/command_prefix.h"
+#include "platform/pc/input_map.h"
 #include "platform/pc/key_reading.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/scheduler.h"
@@ -282,9 +283,12 @@ void TerminalHost::Tone(uint16_t hz) {
 // main screen's "Esc:Exit" does not name.
 std::string TerminalHost::StatusText() const {
   // The line the program holds comes first: the row is cut at the
-  // terminal's width, and the line in use is the one the user watches.
+  // terminal's width, and the line in use is the one the user watches. How
+  // its bytes are shown, when the input map changes that, follows it.
   const int first = UartLineHeld(1) && !UartLineHeld(0) ? 1 : 0;
-  std::string lines = lines_[first]->Status() + "  |  " + lines_[1 - first]->Status();
+  const std::string map = InputMapStatus();
+  std::string lines = lines_[first]->Status() + (map.empty() ? "" : "  |  " + map) + "  |  " +
+                      lines_[1 - first]->Status();
   if (const std::string keys = KeyModeStatus(); !keys.empty()) lines = keys + "  |  " + lines;
   const std::string prefix = CommandPrefixStatus(CurrentCommandPrefix());
   return prefix.empty() ? lines : prefix + "  |  " + lines;

@@ -4,6 +4,7 @@
 
 #include "platform/pc/bios_video.h"
 #include "platform/pc/display_status.h"
+#include "platform/pc/input_map.h"
 #include "platform/pc/pic8259.h"
 #include "platform/pc/port_io.h"
 #include "platform/pc/scheduler_internal.h"
@@ -40,5 +41,6 @@ void MachineReset(Host& host, bool mono) {
   PortOut(0x21, 0xB8);
   UartsReset();
   UartSetLineTiming(true);
+  LineFeedIsNewLine = false;
   for (int i = 0; i < 2; ++i) UartSetBackend(i, &host.Line(i));
 }

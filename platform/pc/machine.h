@@ -3,6 +3,6 @@
 #include "host.h"
 
 // Resets the CPU flag, vector table, 8259, UARTs, video memory (mode byte
-// from `mono`), cursor and keyboard queue, and wires both UARTs to the
-// host's lines. Tests call it before each case, then StartDos.
+// from `mono`), cursor, keyboard queue and input map, and wires both UARTs
+// to the host's lines. Tests call it before each case, then StartDos.
 void MachineReset(Host& host, bool mono);

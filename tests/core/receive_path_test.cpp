@@ -2,6 +2,7 @@
 #include "core/capture_file.h"
 #include "core/program_state.h"
 #include "core/status_counts.h"
+#include "platform/pc/input_map.h"
 #include "screen/console.h"
 #include "tests/support/program_fixture.h"
 #include "tests/support/screen_cells.h"
@@ -94,6 +95,61 @@ TEST_F(ReceivePathTest, ControlBytesActInTheAsciiArea) {
     for (const ToneEvent& t : host->tones) starts += t.hz != 0;
     EXPECT_EQ(starts, c.tones);
   }
+}
+
+struct NewLineCase {
+  const char* what;
+  uint8_t andMask, xorMask;
+  std::string received;
+  std::string asciiRow2, asciiRow3;  // columns 3 on
+  std::string hexRow;
+  int column, row;  // the ASCII cursor after it, in the area
+};
+
+// With the input map lfcrlf a received LF also returns to the left edge.
+// It acts on the byte the ASCII area acts on, the one the masks leave.
+TEST_F(ReceivePathTest, LfCrLfStartsTheNextRowAtTheLeftEdge) {
+  const NewLineCase cases[] = {
+      {"each LF", 0xFF, 0x00, "a\nb\n", "a  ", "b  ", "61 0A 62 0A ", 1, 3},
+      {"CR LF as without the map", 0xFF, 0x00, "ab\r\nc", "ab ", "c  ", "61 62 0D 0A 63 ", 2, 2},
+      {"a byte the masks make an LF", 0x7F, 0x00, "ab\x8A", "ab ", "   ", "61 62 0A ", 1, 2},
+      {"an LF the masks change is a glyph", 0xFF, 0x01, "a\nb", "`\x0B" "c", "   ", "60 0B 63 ", 4, 1},
+  };
+  for (const NewLineCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetMachine();
+    Enter();
+    LineFeedIsNewLine = true;
+    State.FilterAnd = c.andMask;
+    State.FilterXor = c.xorMask;
+    Receive(c.received);
+    EXPECT_EQ(kScreen.Text(3, 2, 3), c.asciiRow2);
+    EXPECT_EQ(kScreen.Text(3, 3, 3), c.asciiRow3);
+    EXPECT_EQ(kScreen.Text(3, 15, static_cast<int>(c.hexRow.size())), c.hexRow);
+    EXPECT_EQ(CursorColumn(), c.column);
+    EXPECT_EQ(CursorRow(), c.row);
+  }
+}
+
+// The map is the ASCII area's alone: the count and the capture file have
+// the bytes as received, and an echoed LF (a typed Ctrl-J) keeps its
+// column.
+TEST_F(ReceivePathTest, LfCrLfLeavesTheCountTheCaptureAndTheEcho) {
+  LineFeedIsNewLine = true;
+  State.CaptureOn = 1;
+  CaptureOpen();
+  Receive("a\nb\n");
+  CaptureClose();
+  EXPECT_EQ(CaptureContents(), "a\nb\n");
+  EXPECT_EQ(kScreen.Text(64, 13, 5), "    4");
+
+  State.EchoOn = 1;
+  host->Type("x\n");
+  ASSERT_TRUE(RunUntil([&] { return State.OutCount == 2; }));
+  EXPECT_EQ(Sent(), "x\n");
+  EXPECT_EQ(kScreen.Char(3, 4), 'x');
+  EXPECT_EQ(CursorColumn(), 2) << "the echoed LF moved down in the same column";
+  EXPECT_EQ(CursorRow(), 4);
 }
 
 std::string HexOf(int value) {

@@ -98,7 +98,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(BadCase{{"--bogus"}, "portlux: \"--bogus\" is not an option; try --help"},
                     BadCase{{"/dev/a", "/dev/b", "/dev/c"},
                             "portlux: \"/dev/c\" is a third line; there are two, COM1 and COM2; "
-                            "try --help"}));
+                            "try --help"},
+                    BadCase{{"--imap", "crlf"},
+                            "portlux: \"crlf\" is not a map for --imap; it takes lfcrlf; try --help"}));
 
 // Output that cannot be written is no success.
 TEST_F(CommandLineE2e, VersionIntoAFullDeviceExits1) {

@@ -279,4 +279,48 @@ TEST(CommandLine, TheKeysFromTheEnvironmentOrTheCommandLine) {
   }
 }
 
+// The input map: PORTLUX_IMAP or --imap (the command line winning), whose
+// one value is lfcrlf; anything else is named with what it takes.
+TEST(CommandLine, TheInputMapFromTheEnvironmentOrTheCommandLine) {
+  const struct {
+    std::vector<std::string> args;
+    Environment env;
+    bool lfcrlf;
+  } runs[] = {
+      {{}, {}, false},
+      {{}, {{"PORTLUX_IMAP", "lfcrlf"}}, true},
+      {{}, {{"PORTLUX_IMAP", ""}}, false},  // empty counts as unset
+      {{"--imap", "lfcrlf"}, {}, true},
+      {{"--imap=lfcrlf", "/dev/ttyUSB0"}, {}, true},
+      {{"--imap", "lfcrlf"}, {{"PORTLUX_IMAP", "bogus"}}, true},
+  };
+  for (const auto& c : runs) {
+    const std::string label = testing::PrintToString(c.args) + " env " + testing::PrintToString(c.env);
+    const CommandLine command = Parse(c.args, c.env);
+    ASSERT_EQ(command.action, CommandAction::Run) << label << ": " << command.message;
+    EXPECT_EQ(command.settings.imapLfCrLf, c.lfcrlf) << label;
+  }
+  EXPECT_EQ(Parse({"--imap", "lfcrlf", "none"}).settings.lineMapping[0].value_or("(unset)"), "none")
+      << "the value after --imap is the map, never a line";
+
+  const struct {
+    std::vector<std::string> args;
+    Environment env;
+    std::string message;
+  } failures[] = {
+      {{}, {{"PORTLUX_IMAP", "LFCRLF"}},
+       "portlux: PORTLUX_IMAP=\"LFCRLF\" is not valid; it takes lfcrlf"},
+      {{"--imap", "crlf"}, {}, "portlux: \"crlf\" is not a map for --imap; it takes lfcrlf; try --help"},
+      {{"--imap=lfcrlf,crcrlf"}, {},
+       "portlux: \"lfcrlf,crcrlf\" is not a map for --imap; it takes lfcrlf; try --help"},
+      {{"--imap="}, {}, "portlux: \"\" is not a map for --imap; it takes lfcrlf; try --help"},
+      {{"--imap"}, {}, "portlux: \"--imap\" needs a value after it; try --help"},
+  };
+  for (const auto& c : failures) {
+    const CommandLine command = Parse(c.args, c.env);
+    ASSERT_EQ(command.action, CommandAction::Fail) << testing::PrintToString(c.args);
+    EXPECT_EQ(command.message, c.message);
+  }
+}
+
 }  // namespace
