@@ -11,16 +11,6 @@
 
 namespace {
 
-bool SameColour(const Colour& a, const Colour& b) {
-  return a.isDefault == b.isDefault && a.indexed == b.indexed && a.index == b.index && a.r == b.r &&
-         a.g == b.g && a.b == b.b;
-}
-
-bool SameCell(const Cell& a, const Cell& b) {
-  return a.glyph == b.glyph && SameColour(a.fg, b.fg) && SameColour(a.bg, b.bg) && a.bold == b.bold &&
-         a.blink == b.blink && a.reverse == b.reverse && a.underline == b.underline;
-}
-
 struct Screen {
   std::vector<Cell> cells;  // rows 1-26, columns 1-80
 };

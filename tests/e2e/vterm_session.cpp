@@ -33,12 +33,22 @@ int AnsiToPc(int ansi) { return kPcToAnsi[ansi & 7] + (ansi & 8); }
 
 using Clock = std::chrono::steady_clock;
 
+bool SameColour(const Colour& a, const Colour& b) {
+  return a.isDefault == b.isDefault && a.indexed == b.indexed && a.index == b.index && a.r == b.r &&
+         a.g == b.g && a.b == b.b;
+}
+
 }  // namespace
 
 void PrintTo(const Colour& c, std::ostream* os) {
   if (c.isDefault) *os << "default ";
   if (c.indexed) *os << "index " << c.index << " ";
   *os << "rgb(" << int(c.r) << "," << int(c.g) << "," << int(c.b) << ") = PC colour " << c.pc;
+}
+
+bool SameCell(const Cell& a, const Cell& b) {
+  return a.glyph == b.glyph && SameColour(a.fg, b.fg) && SameColour(a.bg, b.bg) && a.bold == b.bold &&
+         a.blink == b.blink && a.reverse == b.reverse && a.underline == b.underline;
 }
 
 void PrintTo(const ExitStatus& s, std::ostream* os) {

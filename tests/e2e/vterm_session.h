@@ -39,6 +39,9 @@ struct Cell {
   bool bold = false, blink = false, reverse = false, underline = false;
 };
 
+// Whether two cells look the same: glyph, colours and attributes.
+bool SameCell(const Cell& a, const Cell& b);
+
 struct ExitStatus {
   bool exited = false;  // ended with a code (else killed by `signal`)
   int code = -1;
