@@ -1,5 +1,7 @@
 #include "platform/host/display_mapping.h"
 
+#include "platform/host/short_terminal.h"
+
 namespace {
 
 constexpr short kCursesOfPc[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
@@ -102,7 +104,8 @@ CursorShape ShapeOfCursor(uint8_t startLine, uint8_t endLine, bool mono) {
 }
 
 std::vector<std::string> EnlargeRequest(int cols, int rows, int width) {
-  const std::string text = "Portlux needs a terminal of at least 80 x 25; this one is " +
+  const std::string text = "Portlux needs a terminal of at least " + std::to_string(kScreenColumns) + " x " +
+                           std::to_string(kLeastTerminalRows) + "; this one is " +
                            std::to_string(cols) + " x " + std::to_string(rows) +
                            ". Please enlarge it.";
   if (width < 1) width = 1;

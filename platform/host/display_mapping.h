@@ -54,6 +54,7 @@ enum class CursorShape { kHidden, kUnderline, kBlock };
 // the cell; a block otherwise.
 CursorShape ShapeOfCursor(uint8_t startLine, uint8_t endLine, bool mono);
 
-// The request shown on a terminal smaller than the PC's 80 x 25, wrapped to
-// lines of at most `width` columns (words kept whole where they fit).
+// The request shown on a terminal smaller than 80 x 24, naming both sizes,
+// wrapped to lines of at most `width` columns (words kept whole where they
+// fit).
 std::vector<std::string> EnlargeRequest(int cols, int rows, int width);

@@ -71,6 +71,12 @@ void FrameEncoder::SetTerminalSize(int rows, int columns) {
   terminalColumns_ = columns;
 }
 
+void FrameEncoder::SetFrameRows(int rows) {
+  rows_ = rows;
+  shows_.assign(static_cast<size_t>(rows), -1);
+  changed_.assign(static_cast<size_t>(rows), 1);
+}
+
 void FrameEncoder::MoveTo(int row, int column, std::string& out) {
   if (row == row_ && column == column_) return;
   // Without msgr the attributes may not be kept through a move.

@@ -51,6 +51,9 @@ class FrameEncoder {
   // The terminal's size, at least the frame's: its last cell and the scroll
   // region that is put back after a scroll.
   void SetTerminalSize(int rows, int columns);
+  // Frames of `rows` rows from now on; the next one is drawn whole (its
+  // `previous` nullptr), as the last one had another size.
+  void SetFrameRows(int rows);
 
   // Appends what turns `previous` (the last frame drawn, or nullptr when the
   // terminal's contents are not known) into `cells`, then places the cursor.

@@ -13,6 +13,7 @@
 #include "platform/host/capability_format.h"
 #include "platform/host/host_settings.h"
 #include "platform/host/line_texts.h"
+#include "platform/host/short_terminal.h"
 #include "platform/host/terminal_signals.h"
 
 namespace {
@@ -97,7 +98,7 @@ bool TerminalScreen::Open(std::string& error) {
   else if (!codes.setCursorShape.empty()) reset_ += FormatCapability(codes.setCursorShape, 0);
 
   encoder_ = FrameEncoder(codes, utf8_, kScreenRows, kScreenColumns);
-  encoder_.SetTerminalSize(LINES, COLS);
+  SizeFrames();
   out_.reserve(1 << 16);
   // ncurses draws nothing from here on: the frames are written here. Its
   // endwin now leaves it in the state a stop leaves it in, so that the
@@ -149,13 +150,21 @@ void TerminalScreen::Resume() {
   ApplyResize();
 }
 
-bool TerminalScreen::TooSmall() const { return LINES < kScreenRows || COLS < kScreenColumns; }
+bool TerminalScreen::TooSmall() const { return LINES < kLeastTerminalRows || COLS < kScreenColumns; }
+
+// A terminal of all 25 rows shows the frame as it is; one of 24 shows its
+// first 24 rows, with row 25's text folded into the last (short_terminal.h).
+void TerminalScreen::SizeFrames() {
+  encoder_.SetTerminalSize(LINES, COLS);
+  frameRows_ = LINES < kScreenRows ? kLeastTerminalRows : kScreenRows;
+  encoder_.SetFrameRows(frameRows_);
+}
 
 void TerminalScreen::ApplyResize() {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
     resizeterm(size.ws_row, size.ws_col);
-  encoder_.SetTerminalSize(LINES, COLS);
+  SizeFrames();
   // Whatever the terminal did to its contents, it is all drawn again.
   drawnValid_ = false;
   statusShown_ = false;
@@ -202,8 +211,14 @@ void TerminalScreen::Flush() {
   }
   const ColourDepth depth = mono ? ColourDepth::kMono : colours_;
   FrameCursor place{cursor.row, cursor.column, ShapeOfCursor(cursor.startLine, cursor.endLine, mono)};
-  if (encoder_.EncodeFrame(drawnValid_ ? drawn_ : nullptr, cells, depth, place, out_)) statusShown_ = false;
-  std::memcpy(drawn_, cells, sizeof drawn_);
+  const uint8_t* frame = cells;
+  if (frameRows_ < kScreenRows) {
+    FoldLastRow(cells, folded_);
+    place.row = FoldedCursorRow(cells, cursor.row);
+    frame = folded_;
+  }
+  if (encoder_.EncodeFrame(drawnValid_ ? drawn_ : nullptr, frame, depth, place, out_)) statusShown_ = false;
+  std::memcpy(drawn_, frame, sizeof drawn_);
   drawnValid_ = true;
   Flush();
 }

@@ -7,8 +7,9 @@
 // the cells that changed: a received byte costs its few cells and not a
 // pass over a whole screen model, and the output stays small however fast
 // video memory changes; a full redraw happens only after a resize or a
-// continue. Beside the PC's 25 rows it draws the host status line, and in
-// a terminal too small for them the request to enlarge it.
+// continue. Beside the PC's 25 rows it draws the host status line; a
+// terminal of 24 rows shows the first 24 (short_terminal.h), and one with
+// fewer rows or fewer than 80 columns the request to enlarge it.
 // Input is not read through ncurses: the host reads standard input itself.
 #pragma once
 #include <cstdint>
@@ -34,8 +35,9 @@ class TerminalScreen {
   void Resume();
   bool IsOpen() const { return screen_ != nullptr; }
 
-  // Draws 80 x 25 cells (character, attribute) and the cursor. `mono`: the
-  // monochrome adapter's attributes.
+  // Draws 80 x 25 cells (character, attribute) and the cursor, or their
+  // first 24 rows on a terminal of 24. `mono`: the monochrome adapter's
+  // attributes.
   void Present(const uint8_t* cells, bool mono, const HardwareCursor& cursor);
   // Draws the host status line on a 26th row when its text changed (or it
   // was never drawn at this size), once the cells have been.
@@ -49,6 +51,7 @@ class TerminalScreen {
  private:
   void SetUpColours();
   void ApplyResize();
+  void SizeFrames();  // to the terminal's size now
   // The frame's output: appended to out_, written by Flush in one write.
   void Flush();
   void DrawRequest();
@@ -62,7 +65,9 @@ class TerminalScreen {
   ColourDepth colours_ = ColourDepth::kMono;  // what the terminal can show
   FrameEncoder encoder_;
   std::string out_;
-  // The cells as the terminal shows them, when drawnValid_.
+  int frameRows_ = kScreenRows;  // of the cells, the rows the terminal shows
+  uint8_t folded_[kScreenBytes] = {};  // the cells as a 24-row terminal shows them
+  // The frame as the terminal shows it, when drawnValid_.
   uint8_t drawn_[kScreenBytes] = {};
   bool drawnValid_ = false;
   bool requestShown_ = false;

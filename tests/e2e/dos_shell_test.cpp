@@ -304,8 +304,8 @@ TEST_F(DosShellE2e, AResizeWhileTheChildRunsIsSeenOnReturn) {
   ASSERT_TRUE(ShellFromTheMainScreen(before));
   term_.Resize(60, 20);
   term_.Type("exit\r");
-  ASSERT_TRUE(term_.WaitFor([&] { return term_.ScreenContains("80") && term_.ScreenContains("25"); },
-                            "a request to enlarge to 80 x 25"));
+  ASSERT_TRUE(term_.WaitFor([&] { return term_.ScreenContains("80 x 24"); },
+                            "a request to enlarge to 80 x 24"));
   term_.Resize(80, 26);
   EXPECT_TRUE(ScreenIs(before));
 }

@@ -112,7 +112,7 @@ TEST(DisplayMapping, CursorShapes) {
 }
 
 TEST(DisplayMapping, EnlargeRequestWrapsToTheTerminal) {
-  const std::string full = "Portlux needs a terminal of at least 80 x 25; this one is 60 x 20. Please enlarge it.";
+  const std::string full = "Portlux needs a terminal of at least 80 x 24; this one is 60 x 20. Please enlarge it.";
   std::vector<std::string> wide = EnlargeRequest(60, 20, 200);
   ASSERT_EQ(wide.size(), 1u);
   EXPECT_EQ(wide[0], full);
