@@ -2,13 +2,11 @@
 // malformed one tells the user.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 
 #include "platform/host/line_factory.h"
+#include "tests/host/documents.h"
 #include "platform/pc/line_backend.h"
 
 namespace {
@@ -124,31 +122,8 @@ TEST(LineSpeed, EveryLineTellsTheSpeedItsMappingFixes) {
 // Every form of the table is named in the README (as `code`) and in the
 // manual page (as a word of its rendered text), so the documents cannot
 // miss a kind of line the parser takes.
-namespace {
-
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string RenderedManualPage() {
-  const std::string command = "groff -man -Tascii -P-cbou -rLL=250n " PORTLUX_SOURCE_DIR "/man/portlux.1 2>/dev/null";
-  std::string text;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-    pclose(pipe);
-  }
-  return text;
-}
-
-}  // namespace
-
 TEST(LineSchemes, TheReadmeAndTheManualPageNameEveryForm) {
-  const std::string readme = ReadWhole(PORTLUX_SOURCE_DIR "/README.md");
+  const std::string readme = Readme();
   const std::string manual = RenderedManualPage();
   ASSERT_FALSE(readme.empty());
   ASSERT_FALSE(manual.empty()) << "groff rendered nothing";
