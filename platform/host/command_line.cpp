@@ -2,11 +2,14 @@
 // that end before the program starts (see the header).
 #include "platform/host/command_line.h"
 
+#include <getopt.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <map>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/host/line_factory.h"
 #include "platform/host/line_texts.h"
@@ -55,20 +58,57 @@ const Option kOptions[] = {
 
 bool TakesValue(const Option& option) { return option.action == CommandAction::Run && !option.value; }
 
-// The option `argument` names; for an option with a value written
-// --name=VALUE, `inlineValue` is set to what follows the '='.
-const Option* FindOption(std::string_view argument, std::optional<std::string_view>& inlineValue) {
-  for (const Option& option : kOptions) {
-    if (argument == option.longName || (option.shortName && argument == option.shortName))
-      return &option;
-    const std::string_view name = option.longName;
-    if (TakesValue(option) && argument.size() > name.size() && argument.starts_with(name) &&
-        argument[name.size()] == '=') {
-      inlineValue = argument.substr(name.size() + 1);
-      return &option;
+// getopt_long's code for kOptions[i]: its short letter, or past every byte
+// for an option with only the long form.
+constexpr int kLongOnlyCode = 256;
+int CodeOf(int index) {
+  const char* shortName = kOptions[index].shortName;
+  return shortName ? static_cast<unsigned char>(shortName[1]) : kLongOnlyCode + index;
+}
+
+const Option* OptionOfCode(int code) {
+  for (int i = 0; i < static_cast<int>(std::size(kOptions)); ++i)
+    if (CodeOf(i) == code) return &kOptions[i];
+  return nullptr;
+}
+
+// The short-option string and the long-option array, both from kOptions.
+// The string starts with '-' (every other argument comes back as code 1,
+// in order, so lines and options are read left to right) and then ':' (a
+// missing value comes back as ':', the messages are this reader's own).
+struct GetoptTables {
+  std::string shortOptions = "-:";
+  std::vector<option> longOptions;
+};
+
+const GetoptTables& Tables() {
+  static const GetoptTables tables = [] {
+    GetoptTables built;
+    for (int i = 0; i < static_cast<int>(std::size(kOptions)); ++i) {
+      const Option& entry = kOptions[i];
+      const int hasArg = TakesValue(entry) ? required_argument : no_argument;
+      if (entry.shortName) built.shortOptions += std::string(1, entry.shortName[1]) + (hasArg ? ":" : "");
+      built.longOptions.push_back({entry.longName + 2, hasArg, nullptr, CodeOf(i)});
+    }
+    built.longOptions.push_back({nullptr, 0, nullptr, 0});
+    return built;
+  }();
+  return tables;
+}
+
+// The long options that `argument` (--NAME or --NAME=VALUE) could stand
+// for, when it is the start of more than one; empty otherwise.
+std::string AmbiguousNames(std::string_view argument) {
+  const std::string_view name = argument.substr(0, argument.find('='));
+  std::string names;
+  int count = 0;
+  for (const Option& entry : kOptions) {
+    if (name == entry.longName) return "";
+    if (std::string_view(entry.longName).starts_with(name)) {
+      names += (count++ ? ", " : "") + std::string(entry.longName);
     }
   }
-  return nullptr;
+  return count > 1 ? names : "";
 }
 
 CommandLine Failure(std::string message) {
@@ -82,7 +122,7 @@ CommandLine Failure(std::string message) {
 // message goes to a terminal), what is wrong with it, and where to look.
 CommandLine BadArgument(std::string_view argument, std::string_view why) {
   return Failure("portlux: \"" + EscapedForTerminal(argument) + "\" " + std::string(why) +
-                 "; try --help");
+                 ". Try 'portlux --help'");
 }
 
 // What is wrong with `value` as the line of COM1 (index 0) or COM2; empty
@@ -102,36 +142,63 @@ std::string LineProblem(int index, const char* value) {
 CommandLine ParseCommandLine(int argc, const char* const* argv, const SettingLookup& environment) {
   std::map<std::string, std::string, std::less<>> given;  // variable -> value
   int lines = 0;
-  bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (!optionsEnded && argument == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
-      std::optional<std::string_view> value;
-      const Option* option = FindOption(argument, value);
-      if (!option) return BadArgument(argument, "is not an option");
-      if (option->action != CommandAction::Run) return CommandLine{.action = option->action};
-      if (!TakesValue(*option)) {
-        given[option->variable] = option->value;
-        continue;
-      }
-      if (!value && i + 1 == argc) return BadArgument(argument, "needs a value after it");
-      if (!value) value = argv[++i];
-      if (!option->valueValid(*value))
-        return BadArgument(*value, std::string("is not ") + option->valueName + " for " + option->longName +
-                                       "; it takes " + option->valueTakes);
-      given[option->variable] = *value;
-      continue;
-    }
+  // A line for the next port; the failure when it is none.
+  const auto takeLine = [&](const char* text) -> std::optional<CommandLine> {
+    const std::string_view argument = text;
     if (argument.empty()) return BadArgument(argument, "is empty, not a line");
     if (lines == 2) return BadArgument(argument, "is a third line; there are two, COM1 and COM2");
-    if (std::string why = LineProblem(lines, argv[i]); !why.empty())
-      return BadArgument(argument, why);
+    if (std::string why = LineProblem(lines, text); !why.empty()) return BadArgument(argument, why);
     given[kLineVariables[lines++]] = argument;
+    return std::nullopt;
+  };
+  // getopt_long keeps its place in globals: optind 0 starts a fresh
+  // reading, and opterr 0 leaves every message to this reader. The
+  // strings are only read, never written.
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i) args.push_back(const_cast<char*>(argv[i]));
+  args.push_back(nullptr);
+  const GetoptTables& tables = Tables();
+  optind = 0;
+  opterr = 0;
+  for (;;) {
+    const int before = optind == 0 ? 1 : optind;  // the argument being read
+    const int code = getopt_long(argc, args.data(), tables.shortOptions.c_str(), tables.longOptions.data(), nullptr);
+    if (code == -1) break;
+    const std::string_view current = before < argc ? argv[before] : "";
+    const bool longForm = current.starts_with("--");
+    // The option as typed: --NAME (up to its '='), or -X even in a bundle.
+    const std::string typed = longForm ? std::string(current.substr(0, current.find('=')))
+                                       : std::string("-") + static_cast<char>(optopt);
+    if (code == 1) {
+      if (std::optional<CommandLine> failure = takeLine(optarg)) return *failure;
+      continue;
+    }
+    if (code == ':') return BadArgument(typed, "needs a value after it");
+    if (code == '?') {
+      if (longForm && optopt != 0) return BadArgument(current, "takes no value");
+      if (longForm) {
+        if (std::string names = AmbiguousNames(current); !names.empty())
+          return BadArgument(current, "is the start of more than one option: " + names);
+        return BadArgument(current, "is not an option");
+      }
+      if (current == typed) return BadArgument(typed, "is not an option");
+      return BadArgument(typed, "in \"" + EscapedForTerminal(current) + "\" is not an option");
+    }
+    const Option* option = OptionOfCode(code);
+    if (option->action != CommandAction::Run) return CommandLine{.action = option->action};
+    if (!TakesValue(*option)) {
+      given[option->variable] = option->value;
+      continue;
+    }
+    const std::string_view value = optarg;
+    if (!option->valueValid(value))
+      return BadArgument(value, std::string("is not ") + option->valueName + " for " + option->longName +
+                                    "; it takes " + option->valueTakes);
+    given[option->variable] = value;
   }
+  // After "--" every argument is a line.
+  for (int i = optind; i < argc; ++i)
+    if (std::optional<CommandLine> failure = takeLine(argv[i])) return *failure;
 
   const SettingLookup lookup = [&](const char* name) -> const char* {
     const auto it = given.find(std::string_view(name));

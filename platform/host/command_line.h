@@ -13,8 +13,10 @@
 // laid over the environment as the values of those variables, and the one
 // reader of host_settings checks both alike.
 //
-// Arguments are read left to right, options anywhere, "--" ends the
-// options. --help, --version and --list end the reading there, before the
+// Arguments are read left to right with getopt_long, options anywhere:
+// short options bundle (-yl), a long option may be shortened to any start
+// that names only it (--lis), its value follows as --prefix C-t or
+// --prefix=C-t, and "--" ends the options. --help, --version and --list end the reading there, before the
 // environment is looked at, so a bad variable never hides the help. A line
 // that cannot be understood, an empty argument, a third line and an unknown
 // option are errors here (exit 2 before the terminal is touched), unlike a

@@ -90,17 +90,20 @@ TEST_P(BadArgumentExits2, WithItsMessageOnStandardError) {
   // Standard output goes nowhere: what shows came on standard error.
   ASSERT_TRUE(StartWith(GetParam().args, {}, ">/dev/null"));
   ASSERT_TRUE(EndsWith(2));
-  ExpectPrintedOnly(GetParam().message, GetParam().message);
+  // A message longer than the terminal's 80 columns goes on in the next row.
+  const std::string& message = GetParam().message;
+  ExpectPrintedOnly(message.substr(0, 80), message.size() > 80 ? message.substr(80) : message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLineE2e, BadArgumentExits2,
-    testing::Values(BadCase{{"--bogus"}, "portlux: \"--bogus\" is not an option; try --help"},
+    testing::Values(BadCase{{"--bogus"}, "portlux: \"--bogus\" is not an option. Try 'portlux --help'"},
+                    BadCase{{"-yq"}, "portlux: \"-q\" in \"-yq\" is not an option. Try 'portlux --help'"},
                     BadCase{{"/dev/a", "/dev/b", "/dev/c"},
-                            "portlux: \"/dev/c\" is a third line; there are two, COM1 and COM2; "
-                            "try --help"},
+                            "portlux: \"/dev/c\" is a third line; there are two, COM1 and COM2. "
+                            "Try 'portlux --help'"},
                     BadCase{{"--imap", "crlf"},
-                            "portlux: \"crlf\" is not a map for --imap; it takes lfcrlf; try --help"}));
+                            "portlux: \"crlf\" is not a map for --imap; it takes lfcrlf. Try 'portlux --help'"}));
 
 // Output that cannot be written is no success.
 TEST_F(CommandLineE2e, VersionIntoAFullDeviceExits1) {

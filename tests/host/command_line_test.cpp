@@ -54,6 +54,9 @@ TEST(CommandLine, LinesAndOptionsWinOverTheEnvironment) {
       // Options anywhere; "--" makes what follows a line.
       {{"--mono", "/dev/ttyUSB0", "--no-line-timing"}, {}, "/dev/ttyUSB0", "(unset)", true, false},
       {{"--", "-odd/name"}, {}, "-odd/name", "(unset)"},
+      {{"/dev/a", "--", "-odd/b"}, {}, "/dev/a", "-odd/b"},
+      // A long option shortened to a start that names only it.
+      {{"--mon", "/dev/ttyUSB0", "--no"}, {}, "/dev/ttyUSB0", "(unset)", true, false},
       // The environment's display and timing, and the options over them,
       // even over a value the environment could not give.
       {{}, {{"PORTLUX_DISPLAY", "mono"}, {"PORTLUX_LINE_TIMING", "off"}}, "(unset)", "(unset)", true, false},
@@ -89,6 +92,13 @@ TEST(CommandLine, ActionsEndTheReadingBeforeTheEnvironment) {
       {{"/dev/ttyUSB0", "--mono", "--help"}, CommandAction::Help},
       {{"--version", "--bogus", "a", "b", "c"}, CommandAction::Version},
       {{"--bogus", "--help"}, CommandAction::Fail},  // left to right: the error comes first
+      // Bundled short options, read left to right, and shortened long ones.
+      {{"-lV"}, CommandAction::List},
+      {{"-Vl"}, CommandAction::Version},
+      {{"-yh"}, CommandAction::Help},
+      {{"--lis"}, CommandAction::List},
+      {{"--vers"}, CommandAction::Version},
+      {{"--h"}, CommandAction::Help},
   };
   for (const auto& c : cases) {
     const CommandLine command = Parse(c.args, bad);
@@ -102,25 +112,28 @@ TEST(CommandLine, ABadArgumentIsNamedInOneLineWithTryHelp) {
     std::vector<std::string> args;
     std::string message;  // the whole message, or its start when it ends in "..."
   } cases[] = {
-      {{"--bogus"}, "portlux: \"--bogus\" is not an option; try --help"},
-      {{"-x"}, "portlux: \"-x\" is not an option; try --help"},
-      {{"-hV"}, "portlux: \"-hV\" is not an option; try --help"},
-      {{"--help=yes"}, "portlux: \"--help=yes\" is not an option; try --help"},
-      {{"--yes=1"}, "portlux: \"--yes=1\" is not an option; try --help"},
-      {{""}, "portlux: \"\" is empty, not a line; try --help"},
-      {{"/dev/ttyUSB0", ""}, "portlux: \"\" is empty, not a line; try --help"},
+      {{"--bogus"}, "portlux: \"--bogus\" is not an option. Try 'portlux --help'"},
+      {{"-x"}, "portlux: \"-x\" is not an option. Try 'portlux --help'"},
+      {{"-yq"}, "portlux: \"-q\" in \"-yq\" is not an option. Try 'portlux --help'"},
+      {{"--help=yes"}, "portlux: \"--help=yes\" takes no value. Try 'portlux --help'"},
+      {{"--ye=1"}, "portlux: \"--ye=1\" takes no value. Try 'portlux --help'"},
+      {{"--prefix"}, "portlux: \"--prefix\" needs a value after it. Try 'portlux --help'"},
+      {{"--pre"}, "portlux: \"--pre\" needs a value after it. Try 'portlux --help'"},
+      {{"--yes-please"}, "portlux: \"--yes-please\" is not an option. Try 'portlux --help'"},
+      {{""}, "portlux: \"\" is empty, not a line. Try 'portlux --help'"},
+      {{"/dev/ttyUSB0", ""}, "portlux: \"\" is empty, not a line. Try 'portlux --help'"},
       {{"/dev/a", "/dev/b", "/dev/c"},
-       "portlux: \"/dev/c\" is a third line; there are two, COM1 and COM2; try --help"},
+       "portlux: \"/dev/c\" is a third line; there are two, COM1 and COM2. Try 'portlux --help'"},
       {{"ttyUSB0"}, "portlux: \"ttyUSB0\" is not a line: give a device path such as /dev/ttyUSB0..."},
       {{"-"}, "portlux: \"-\" is not a line: ..."},
       {{"--", "/dev/a", "--mono"}, "portlux: \"--mono\" is not a line: ..."},  // after "--": a line
-      {{"tcp:host"}, "portlux: \"tcp:host\" needs a port number (tcp:HOST:PORT); try --help"},
-      {{"none", "tcp::4001"}, "portlux: \"tcp::4001\" needs a host name (tcp:HOST:PORT); try --help"},
+      {{"tcp:host"}, "portlux: \"tcp:host\" needs a port number (tcp:HOST:PORT). Try 'portlux --help'"},
+      {{"none", "tcp::4001"}, "portlux: \"tcp::4001\" needs a host name (tcp:HOST:PORT). Try 'portlux --help'"},
       {{"/dev/ttyUSB0,fast"}, "portlux: \"/dev/ttyUSB0,fast\" needs a speed in baud..."},
       {{"loopback,9600"}, "portlux: \"loopback,9600\" has a speed, but ,SPEED goes only with..."},
-      {{"pty:"}, "portlux: \"pty:\" needs a link name after pty:; try --help"},
+      {{"pty:"}, "portlux: \"pty:\" needs a link name after pty:. Try 'portlux --help'"},
       // What the user typed comes back with its control bytes escaped.
-      {{"--\x1b[2J"}, "portlux: \"--\\x1B[2J\" is not an option; try --help"},
+      {{"--\x1b[2J"}, "portlux: \"--\\x1B[2J\" is not an option. Try 'portlux --help'"},
       {{"/dev/\x1b[2J,x"}, "portlux: \"/dev/\\x1B[2J,x\" needs a speed..."},
   };
   for (const auto& c : cases) {
@@ -130,7 +143,7 @@ TEST(CommandLine, ABadArgumentIsNamedInOneLineWithTryHelp) {
     if (c.message.ends_with("...")) {
       const std::string start = c.message.substr(0, c.message.size() - 3);
       EXPECT_EQ(command.message.substr(0, start.size()), start) << label << ": " << command.message;
-      EXPECT_TRUE(command.message.ends_with("; try --help")) << command.message;
+      EXPECT_TRUE(command.message.ends_with(". Try 'portlux --help'")) << command.message;
     } else {
       EXPECT_EQ(command.message, c.message) << label;
     }
@@ -168,6 +181,8 @@ TEST(CommandLine, ThePrefixFromTheEnvironmentOrTheCommandLine) {
       {{}, {{"PORTLUX_PREFIX", ""}}, 0},  // empty counts as unset
       {{"--prefix", "C-t"}, {}, 't'},
       {{"--prefix=C-b"}, {}, 'b'},
+      {{"--pre=C-b"}, {}, 'b'},
+      {{"--pref", "C-x"}, {}, 'x'},
       {{"--prefix", "C-x", "/dev/ttyUSB0"}, {}, 'x'},
       {{"/dev/ttyUSB0", "--prefix", "C-x"}, {}, 'x'},
       {{"--prefix", "C-t"}, {{"PORTLUX_PREFIX", "C-a"}}, 't'},
@@ -198,11 +213,11 @@ TEST(CommandLine, AnInvalidPrefixIsNamed) {
       {{}, {{"PORTLUX_PREFIX", "^\x1b"}},
        "portlux: PORTLUX_PREFIX=\"^\\x1B\" is not valid; it takes C- and a letter, e.g. C-t"},
       {{"--prefix", "t"}, {},
-       "portlux: \"t\" is not a prefix for --prefix; it takes C- and a letter, e.g. C-t; try --help"},
+       "portlux: \"t\" is not a prefix for --prefix; it takes C- and a letter, e.g. C-t. Try 'portlux --help'"},
       {{"--prefix="}, {},
-       "portlux: \"\" is not a prefix for --prefix; it takes C- and a letter, e.g. C-t; try --help"},
-      {{"--prefix"}, {}, "portlux: \"--prefix\" needs a value after it; try --help"},
-      {{"--prefixC-t"}, {}, "portlux: \"--prefixC-t\" is not an option; try --help"},
+       "portlux: \"\" is not a prefix for --prefix; it takes C- and a letter, e.g. C-t. Try 'portlux --help'"},
+      {{"--prefix"}, {}, "portlux: \"--prefix\" needs a value after it. Try 'portlux --help'"},
+      {{"--prefixC-t"}, {}, "portlux: \"--prefixC-t\" is not an option. Try 'portlux --help'"},
   };
   for (const auto& c : cases) {
     const CommandLine command = Parse(c.args, c.env);
@@ -225,6 +240,8 @@ TEST(CommandLine, ADirectStartFromTheEnvironmentOrTheCommandLine) {
       {{}, {{"PORTLUX_START", ""}}, false},  // empty counts as unset
       {{"-y"}, {}, true},
       {{"--yes"}, {}, true},
+      {{"--y"}, {}, true},
+      {{"-yy"}, {}, true},
       {{"/dev/ttyUSB0,115200", "-y"}, {}, true},
       {{"-y"}, {{"PORTLUX_START", "dialog"}}, true},
       {{"-y"}, {{"PORTLUX_START", "bogus"}}, true},
@@ -254,6 +271,8 @@ TEST(CommandLine, TheKeysFromTheEnvironmentOrTheCommandLine) {
       {{}, {{"PORTLUX_KEYS", ""}}, false},
       {{"--keys", "vt"}, {}, true},
       {{"--keys=vt", "/dev/ttyUSB0"}, {}, true},
+      {{"--k", "vt"}, {}, true},
+      {{"--ke=vt"}, {}, true},
       {{"--keys", "pc"}, {{"PORTLUX_KEYS", "vt"}}, false},
       {{"--keys", "vt"}, {{"PORTLUX_KEYS", "bogus"}}, true},
   };
@@ -269,8 +288,8 @@ TEST(CommandLine, TheKeysFromTheEnvironmentOrTheCommandLine) {
     std::string message;
   } bad[] = {
       {{}, {{"PORTLUX_KEYS", "VT100"}}, "portlux: PORTLUX_KEYS=\"VT100\" is not valid; it takes pc or vt"},
-      {{"--keys", "xterm"}, {}, "portlux: \"xterm\" is not a key mode for --keys; it takes pc or vt; try --help"},
-      {{"--keys"}, {}, "portlux: \"--keys\" needs a value after it; try --help"},
+      {{"--keys", "xterm"}, {}, "portlux: \"xterm\" is not a key mode for --keys; it takes pc or vt. Try 'portlux --help'"},
+      {{"--keys"}, {}, "portlux: \"--keys\" needs a value after it. Try 'portlux --help'"},
   };
   for (const auto& c : bad) {
     const CommandLine command = Parse(c.args, c.env);
@@ -292,6 +311,8 @@ TEST(CommandLine, TheInputMapFromTheEnvironmentOrTheCommandLine) {
       {{}, {{"PORTLUX_IMAP", ""}}, false},  // empty counts as unset
       {{"--imap", "lfcrlf"}, {}, true},
       {{"--imap=lfcrlf", "/dev/ttyUSB0"}, {}, true},
+      {{"--im=lfcrlf"}, {}, true},
+      {{"-y", "--i", "lfcrlf"}, {}, true},
       {{"--imap", "lfcrlf"}, {{"PORTLUX_IMAP", "bogus"}}, true},
   };
   for (const auto& c : runs) {
@@ -310,11 +331,11 @@ TEST(CommandLine, TheInputMapFromTheEnvironmentOrTheCommandLine) {
   } failures[] = {
       {{}, {{"PORTLUX_IMAP", "LFCRLF"}},
        "portlux: PORTLUX_IMAP=\"LFCRLF\" is not valid; it takes lfcrlf"},
-      {{"--imap", "crlf"}, {}, "portlux: \"crlf\" is not a map for --imap; it takes lfcrlf; try --help"},
+      {{"--imap", "crlf"}, {}, "portlux: \"crlf\" is not a map for --imap; it takes lfcrlf. Try 'portlux --help'"},
       {{"--imap=lfcrlf,crcrlf"}, {},
-       "portlux: \"lfcrlf,crcrlf\" is not a map for --imap; it takes lfcrlf; try --help"},
-      {{"--imap="}, {}, "portlux: \"\" is not a map for --imap; it takes lfcrlf; try --help"},
-      {{"--imap"}, {}, "portlux: \"--imap\" needs a value after it; try --help"},
+       "portlux: \"lfcrlf,crcrlf\" is not a map for --imap; it takes lfcrlf. Try 'portlux --help'"},
+      {{"--imap="}, {}, "portlux: \"\" is not a map for --imap; it takes lfcrlf. Try 'portlux --help'"},
+      {{"--imap"}, {}, "portlux: \"--imap\" needs a value after it. Try 'portlux --help'"},
   };
   for (const auto& c : failures) {
     const CommandLine command = Parse(c.args, c.env);
