@@ -22,6 +22,8 @@ width=$(wc -L <"$rendered")
 
 grep -q "^\.TH PORTLUX 1 \"[^\"]*\" \"portlux $version\"" "$page" ||
   fail "the .TH line does not name portlux $version"
+grep -q '^\.TH PORTLUX 1 "[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]"' "$page" ||
+  fail "the .TH line is not dated with the release (YYYY-MM-DD)"
 
 # Every Alt-key of the help pages is a key entry (.B Alt\-X) of the page.
 keys=$(grep -o 'Alt-[A-Z]  ' "$source_dir/functions/help_pages.cpp" | cut -c5 | sort -u)
