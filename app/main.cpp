@@ -1,4 +1,5 @@
 // Portlux on a Linux terminal.
+#include "platform/dos/capture_target.h"
 #include "platform/dos/direct_start.h"
 #include "platform/dos/dos_start.h"
 #include "platform/host/command_line.h"
@@ -32,12 +33,13 @@ int main(int argc, char** argv) {
   // 4. Line timing on lines without a wire, unless lifted for fast links;
   //    the command prefix of the keys, when one is set; the vt keys; a
   //    start without the line parameters dialog, when asked for; the input
-  //    map.
+  //    map; the capture file, when one is named.
   UartSetLineTiming(command.settings.lineTiming);
   SetCommandPrefix(command.settings.commandPrefix);
   SetVtKeys(command.settings.vtKeys);
   SetDirectStart(command.settings.directStart);
   LineFeedIsNewLine = command.settings.imapLfCrLf;
+  SetCaptureFile(command.settings.captureFile.c_str());
 
   // 5. The program itself; it ends through ExitProgram, which releases the
   //    lines and gives the terminal back.

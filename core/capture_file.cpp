@@ -3,10 +3,11 @@
 #include <cstdio>
 
 #include "core/program_state.h"
+#include "platform/dos/capture_target.h"
 #include "platform/dos/text_file.h"
 
 bool CaptureOpen() {
-  return FileIsOpen(State.CaptureFile) || FileOpenAppend(State.CaptureFile, kCaptureFileName);
+  return FileIsOpen(State.CaptureFile) || CaptureFileOpen(State.CaptureFile);
 }
 
 bool CaptureClose() {
@@ -21,6 +22,6 @@ void CaptureAppend(uint8_t byte) {
 bool CaptureFailed() { return State.CaptureOn && !FileIsOpen(State.CaptureFile); }
 
 void CaptureFailureText(char* text, size_t capacity) {
-  std::snprintf(text, capacity, " %s could not be written: %s", kCaptureFileName,
+  std::snprintf(text, capacity, " %s could not be written: %s", CaptureFileName(),
                 FileFailureReason(State.CaptureFile));
 }

@@ -4,7 +4,8 @@
 // and why, and the session goes on; a later Alt-G tries again.
 #pragma once
 
-// Alt-G: on opens "PORTGRAB.TXT" at its end (created when missing), so every
+// Alt-G: on opens the capture file ("PORTGRAB.TXT" unless the user named
+// one) at its end (created when missing), so every
 // grab adds to what earlier ones captured; off writes out what is buffered
 // and closes it.
 void GrabSwitch();

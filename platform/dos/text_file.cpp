@@ -171,13 +171,14 @@ bool Writable(const char* path, const struct stat& st) {
   return HasWriteBit(st) && ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0;
 }
 
-// Names the file and resolves its host path; the file is not open yet.
-void Begin(TextFile& file, const char* name, bool keepsErrors = false) {
+// Names the file and resolves its host path (a DOS name, or one `asGiven`
+// that is a host path already); the file is not open yet.
+void Begin(TextFile& file, const char* name, bool keepsErrors = false, bool asGiven = false) {
   FileClose(file);
   file = TextFile{};
   file.keepsErrors = keepsErrors;
   std::snprintf(file.name, sizeof file.name, "%s", name);
-  std::string path = ResolveDosName(name);
+  std::string path = asGiven ? std::string(name) : ResolveDosName(name);
   if (path.size() >= sizeof file.path) {
     FailOrKeep(file, kPathNotFound, "cannot open", ENAMETOOLONG);
     return;
@@ -579,8 +580,10 @@ void FileCreate(TextFile& file, const char* name) {
   }
 }
 
-bool FileOpenAppend(TextFile& file, const char* name) {
-  Begin(file, name, true);
+namespace {
+
+bool OpenAppend(TextFile& file, const char* name, bool asGiven) {
+  Begin(file, name, true, asGiven);
   if (FileFailed(file)) return false;
   struct stat st;
   struct stat folder;
@@ -592,6 +595,12 @@ bool FileOpenAppend(TextFile& file, const char* name) {
   if (!FileFailed(file)) OpenInPlace(file, O_APPEND | O_CREAT, FileMode::Append);
   return FileIsOpen(file);
 }
+
+}  // namespace
+
+bool FileOpenAppend(TextFile& file, const char* name) { return OpenAppend(file, name, false); }
+
+bool FileOpenAppendAsGiven(TextFile& file, const char* hostPath) { return OpenAppend(file, hostPath, true); }
 
 uint8_t FileReadByte(TextFile& file) {
   RequireReading(file);

@@ -88,6 +88,9 @@ void FileCreate(TextFile& file, const char* name);
 // stays in `file.failure` until the file is opened again. The program is
 // woken from an idle wait to see it. True when the file is open.
 bool FileOpenAppend(TextFile& file, const char* name);
+// FileOpenAppend of a host path, used as given: not a DOS name, so `\` is
+// an ordinary character and nothing is looked up ignoring case.
+bool FileOpenAppendAsGiven(TextFile& file, const char* hostPath);
 
 // The next byte; 1Ah at the physical end.
 uint8_t FileReadByte(TextFile& file);

@@ -42,6 +42,7 @@ struct Option {
 bool IsCommandPrefix(std::string_view text) { return CommandPrefixLetterOf(text) != 0; }
 bool IsKeyMode(std::string_view text) { return VtKeysOf(text).has_value(); }
 bool IsInputMap(std::string_view text) { return text == kInputMapForm; }
+bool IsCaptureFile(std::string_view text) { return !text.empty(); }
 
 const Option kOptions[] = {
     {"-h", "--help", CommandAction::Help, nullptr, nullptr},
@@ -54,6 +55,8 @@ const Option kOptions[] = {
     {nullptr, "--keys", CommandAction::Run, "PORTLUX_KEYS", nullptr, "a key mode", IsKeyMode, kKeyModeForm},
     {"-y", "--yes", CommandAction::Run, "PORTLUX_START", "direct"},
     {nullptr, "--imap", CommandAction::Run, "PORTLUX_IMAP", nullptr, "a map", IsInputMap, kInputMapForm},
+    {nullptr, "--capture", CommandAction::Run, "PORTLUX_CAPTURE", nullptr, "a file", IsCaptureFile,
+     kCaptureFileForm},
 };
 
 bool TakesValue(const Option& option) { return option.action == CommandAction::Run && !option.value; }
@@ -238,6 +241,8 @@ const char* UsageText() {
       "                         (PORTLUX_START=direct)\n"
       "      --imap lfcrlf      a received LF also returns the cursor of the\n"
       "                         ASCII area to column 1 (PORTLUX_IMAP=lfcrlf)\n"
+      "      --capture FILE     grab mode (Alt-G) appends to FILE, a path used as\n"
+      "                         given, not PORTGRAB.TXT (PORTLUX_CAPTURE)\n"
       "\n"
       "On the screen: Alt-H help, Alt-P line parameters, Alt-M macros, Esc exit.\n"
       "The manual page: man portlux\n";

@@ -7,8 +7,9 @@
 // PORTLUX_COM2; --mono stands for PORTLUX_DISPLAY=mono,
 // --no-line-timing for PORTLUX_LINE_TIMING=off, --prefix C-t (or
 // --prefix=C-t) for PORTLUX_PREFIX=C-t, --keys vt for PORTLUX_KEYS=vt,
-// -y (--yes) for PORTLUX_START=direct and --imap lfcrlf for
-// PORTLUX_IMAP=lfcrlf. What the command line gives
+// -y (--yes) for PORTLUX_START=direct, --imap lfcrlf for
+// PORTLUX_IMAP=lfcrlf and --capture FILE for PORTLUX_CAPTURE=FILE. What the
+// command line gives
 // wins over the environment, which supplies the rest: the arguments are
 // laid over the environment as the values of those variables, and the one
 // reader of host_settings checks both alike.

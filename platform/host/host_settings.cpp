@@ -84,6 +84,7 @@ std::optional<HostSettings> ReadHostSettings(const SettingLookup& lookup, std::s
     }
     settings.imapLfCrLf = true;
   }
+  if (const char* capture = Variable(lookup, "PORTLUX_CAPTURE")) settings.captureFile = capture;
   if (const char* nameserver = Variable(lookup, "PORTLUX_TEST_NAMESERVER")) {
     sockaddr_in address{};
     if (!ParseNameserver(nameserver, address)) {

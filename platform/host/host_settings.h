@@ -2,8 +2,9 @@
 // maps (PORTLUX_COM1, PORTLUX_COM2), the monochrome display
 // (PORTLUX_DISPLAY), line timing (PORTLUX_LINE_TIMING), the command
 // prefix of the keys (PORTLUX_PREFIX), the vt keys (PORTLUX_KEYS), a start
-// without the line parameters dialog (PORTLUX_START) and the input map of
-// the ASCII area (PORTLUX_IMAP). They come from
+// without the line parameters dialog (PORTLUX_START), the input map of
+// the ASCII area (PORTLUX_IMAP) and the capture file (PORTLUX_CAPTURE).
+// They come from
 // the command line (command_line.h) with the environment as the fallback;
 // the rest of the host takes them from here and never reads the environment
 // itself.
@@ -21,6 +22,7 @@ struct HostSettings {
   bool vtKeys = false;      // PORTLUX_KEYS=vt; pc is the default
   bool directStart = false; // PORTLUX_START=direct
   bool imapLfCrLf = false;  // PORTLUX_IMAP=lfcrlf
+  std::string captureFile;  // PORTLUX_CAPTURE=FILE, a host path; "": PORTGRAB.TXT
   // PORTLUX_TEST_NAMESERVER=IPv4:PORT, for tests only: tcp: lines look
   // their names up there alone (a test's socket that never answers).
   std::string testNameserver;
@@ -35,6 +37,9 @@ using SettingLookup = std::function<const char*(const char* name)>;
 // anything else nullopt. kKeyModeForm says so in messages.
 std::optional<bool> VtKeysOf(std::string_view text);
 constexpr const char* kKeyModeForm = "pc or vt";
+// What --capture takes: any path but an empty one (an empty
+// PORTLUX_CAPTURE is unset, as every variable's empty value is).
+constexpr const char* kCaptureFileForm = "a file's path";
 
 // The process environment as a SettingLookup.
 const char* EnvironmentSetting(const char* name);

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/capture_target.h"
 #include "platform/host/host_exec.h"
 #include "platform/host/host_settings.h"
 #include "platform/host/line_factory.h"
@@ -286,9 +287,11 @@ std::string TerminalHost::StatusText() const {
   // terminal's width, and the line in use is the one the user watches. How
   // its bytes are shown, when the input map changes that, follows it.
   const int first = UartLineHeld(1) && !UartLineHeld(0) ? 1 : 0;
+  // Grab mode, while on, with where the capture goes, after them.
   const std::string map = InputMapStatus();
-  std::string lines = lines_[first]->Status() + (map.empty() ? "" : "  |  " + map) + "  |  " +
-                      lines_[1 - first]->Status();
+  std::string lines = lines_[first]->Status() + (map.empty() ? "" : "  |  " + map);
+  if (CaptureFileShown()) lines += std::string("  |  grab ") + CaptureFileName();
+  lines += "  |  " + lines_[1 - first]->Status();
   if (const std::string keys = KeyModeStatus(); !keys.empty()) lines = keys + "  |  " + lines;
   const std::string prefix = CommandPrefixStatus(CurrentCommandPrefix());
   return prefix.empty() ? lines : prefix + "  |  " + lines;

@@ -52,7 +52,7 @@ class PrintsAndExits0 : public CommandLineE2e, public testing::WithParamInterfac
 TEST_P(PrintsAndExits0, WithoutTakingTheTerminal) {
   const PrintCase& c = GetParam();
   RunOptions options;
-  options.rows = 40;
+  options.rows = 60;
   // Standard error goes nowhere: what shows came on standard output.
   ASSERT_TRUE(StartWith(c.args, options, "2>/dev/null"));
   ASSERT_TRUE(EndsWith(0));

@@ -53,11 +53,11 @@ TEST_P(InputMapE2e, LineFeedsInTheAsciiAreaTheRestAsReceived) {
     EXPECT_EQ(term_.TextAt(3, 3, 3), " b ") << term_.Dump();
     EXPECT_TRUE(term_.WaitFor([&] { return term_.CursorAt() == std::pair{4, 5}; }, "cursor at 4, 5"));
   }
-  // The status row names the map after the line in use.
+  // The status row names the map after the line in use, then grab mode.
   ASSERT_TRUE(term_.WaitFor(
       [&] { return term_.ScreenText(kStatusRow).find(" connected") != std::string::npos; },
       "the line connected on the status row"));
-  EXPECT_EQ(term_.ScreenText(kStatusRow).find("connected  |  imap lfcrlf  |  COM2") != std::string::npos,
+  EXPECT_EQ(term_.ScreenText(kStatusRow).find("connected  |  imap lfcrlf  |  grab PORTGRAB.TXT") != std::string::npos,
             c.lfcrlf)
       << term_.ScreenText(kStatusRow);
 

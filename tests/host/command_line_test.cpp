@@ -344,4 +344,37 @@ TEST(CommandLine, TheInputMapFromTheEnvironmentOrTheCommandLine) {
   }
 }
 
+// The capture file: PORTLUX_CAPTURE or --capture (the command line
+// winning), a path taken as written; only an empty one is refused.
+TEST(CommandLine, TheCaptureFileFromTheEnvironmentOrTheCommandLine) {
+  const struct {
+    std::vector<std::string> args;
+    Environment env;
+    std::string file;
+  } runs[] = {
+      {{}, {}, ""},
+      {{}, {{"PORTLUX_CAPTURE", "/var/log/cap.txt"}}, "/var/log/cap.txt"},
+      {{}, {{"PORTLUX_CAPTURE", ""}}, ""},  // empty counts as unset
+      {{"--capture", "my grab.txt"}, {}, "my grab.txt"},
+      {{"--capture=C:\\x.txt", "/dev/ttyUSB0"}, {}, "C:\\x.txt"},
+      {{"--capture", "a.txt"}, {{"PORTLUX_CAPTURE", "b.txt"}}, "a.txt"},
+  };
+  for (const auto& c : runs) {
+    const std::string label = testing::PrintToString(c.args) + " env " + testing::PrintToString(c.env);
+    const CommandLine command = Parse(c.args, c.env);
+    ASSERT_EQ(command.action, CommandAction::Run) << label << ": " << command.message;
+    EXPECT_EQ(command.settings.captureFile, c.file) << label;
+  }
+  EXPECT_EQ(Parse({"--capture", "none"}).settings.lineMapping[0].value_or("(unset)"), "(unset)")
+      << "the value after --capture is the file, never a line";
+  for (const auto& [args, message] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"--capture="}, "portlux: \"\" is not a file for --capture; it takes a file's path. Try 'portlux --help'"},
+           {{"--capture"}, "portlux: \"--capture\" needs a value after it. Try 'portlux --help'"},
+       }) {
+    const CommandLine command = Parse(args, {});
+    ASSERT_EQ(command.action, CommandAction::Fail) << testing::PrintToString(args);
+    EXPECT_EQ(command.message, message);
+  }
+}
+
 }  // namespace
