@@ -417,6 +417,33 @@ TEST_F(TextFileTest, AnotherUsersFileIsWrittenInPlaceAndKeepsItsOwner) {
 
 // An appended file that cannot be opened leaves the program running, with
 // the DOS code and the host's reason kept, and nothing made on the disk.
+// A host path opened as given is no DOS name: a file whose name differs
+// only in case is another file, and `\` is a character of the name.
+TEST_F(TextFileTest, AnAppendedHostPathIsUsedAsGiven) {
+  fs::create_directory("sub");
+  Put("sub/cap.txt", "old");
+  const struct {
+    const char* path;
+    const char* created;  // the host file that gets the bytes
+  } cases[] = {
+      {"sub/CAP.txt", "sub/CAP.txt"},
+      {"sub\\cap.txt", "sub\\cap.txt"},
+      {"sub/new file.txt", "sub/new file.txt"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(FileOpenAppendAsGiven(file, c.path)) << c.path;
+    Write(file, "new");
+    FileClose(file);
+    EXPECT_EQ(Get(c.created), "new") << c.path;
+    fs::remove(c.created);
+  }
+  EXPECT_EQ(Get("sub/cap.txt"), "old");
+  ASSERT_TRUE(FileOpenAppend(file, "SUB\\CAP.TXT"));  // the DOS name finds it
+  Write(file, "+");
+  FileClose(file);
+  EXPECT_EQ(Get("sub/cap.txt"), "old+");
+}
+
 TEST_F(TextFileTest, AnAppendedFileThatCannotBeOpenedKeepsTheFailure) {
   fs::create_directory("ro");
   fs::permissions("ro", fs::perms(0555));
