@@ -33,6 +33,11 @@
 // line's fd (bytes the host did not take) or on a timer (the character
 // time, the time the host queue needs to drain), never on a short poll.
 //
+// The session log (session_log.h) takes each byte where it passes the
+// UART: as it enters RBR from the host line, and as the transmitter hands
+// it to the host line; bytes of the chip's internal loopback never leave
+// the chip and are not logged. With the log off a byte costs one test.
+//
 // A line has no flow control, so its sender never stalls for good: when the
 // far side has taken nothing for kUnheardAfterMicros while the transmitter
 // waited on the host (its buffer full, or a hardware queue that does not
@@ -47,6 +52,7 @@
 #include "platform/pc/clock.h"
 #include "platform/pc/host.h"
 #include "platform/pc/scheduler.h"
+#include "platform/pc/session_log.h"
 #include "platform/pc/uart8250.h"
 #include "platform/pc/uart8250_model.h"
 
@@ -91,6 +97,13 @@ ModemOutputs WantedOutputs(const Uart& u) {
 size_t Staged(const Uart& u) { return u.stagingEnd - u.stagingNext; }
 void DropStaged(Uart& u) { u.stagingNext = u.stagingEnd = 0; }
 uint8_t TakeStaged(Uart& u) { return u.staging[u.stagingNext++]; }
+
+// The next staged byte enters RBR.
+void ReceiveStaged(Uart& u, uint64_t now) {
+  const uint8_t byte = TakeStaged(u);
+  if (sessionLogOn) SessionLogByte(kLogReceived, byte, now);
+  UartReceiveByte(u, byte);
+}
 
 // Reads the next chunk from the host line into the (empty) staging buffer.
 bool Refill(Uart& u) {
@@ -208,6 +221,7 @@ void HandToLine(Uart& u, uint8_t byte, uint64_t now) {
   }
   LineBackend* line = DataLine(u);
   if (!line) return;  // nothing connected: the byte vanishes
+  if (sessionLogOn) SessionLogByte(kLogSent, byte, now);
   if (u.unheard)
     SendUnheard(u, *line, byte, now);
   else
@@ -296,7 +310,7 @@ void ServiceTimedReceive(Uart& u, uint64_t now) {
     return;
   }
   const uint64_t completed = u.rxDueMicros;
-  UartReceiveByte(u, TakeStaged(u));
+  ReceiveStaged(u, now);
   u.rxEnteredMicros = now;
   // Bytes already at the host are on the line back to back: the next one
   // completes a character after this one, and a late service catches up
@@ -308,13 +322,13 @@ void ServiceTimedReceive(Uart& u, uint64_t now) {
   if (Staged(u) == 0) Refill(u);
 }
 
-void ServiceUntimedReceive(Uart& u, bool pollPoint) {
+void ServiceUntimedReceive(Uart& u, uint64_t now, bool pollPoint) {
   if (Staged(u) == 0 && !Refill(u)) return;
   if (!ReceiverInterruptEnabled(u)) {
-    while (Staged(u)) UartReceiveByte(u, TakeStaged(u));
+    while (Staged(u)) ReceiveStaged(u, now);
     return;
   }
-  if (pollPoint && !(u.lsr & kLsrDr)) UartReceiveByte(u, TakeStaged(u));
+  if (pollPoint && !(u.lsr & kLsrDr)) ReceiveStaged(u, now);
 }
 
 void ServiceReceive(Uart& u, uint64_t now, bool pollPoint) {
@@ -328,7 +342,7 @@ void ServiceReceive(Uart& u, uint64_t now, bool pollPoint) {
   if (Timed(u))
     ServiceTimedReceive(u, now);
   else
-    ServiceUntimedReceive(u, pollPoint);
+    ServiceUntimedReceive(u, now, pollPoint);
 }
 
 }  // namespace
@@ -449,6 +463,7 @@ void UartsService(uint64_t nowMicros, bool pollPoint) {
     UartRefreshModemInputs(u);
     ServiceReceive(u, nowMicros, pollPoint);
   }
+  if (sessionLogOn) SessionLogService(nowMicros);
 }
 
 void UartsPollPoint(uint64_t nowMicros) {
@@ -468,7 +483,7 @@ uint64_t UartsNextEventMicros() {
     next = std::min(next, UnheardDue(u));
     if (Staged(u) && DataLine(u) && Timed(u)) next = std::min(next, u.rxDueMicros);
   }
-  return next;
+  return std::min(next, SessionLogNextMicros());
 }
 
 bool UartLineHeld(int index) { return uarts[index & 1].held; }
