@@ -85,6 +85,8 @@ std::optional<HostSettings> ReadHostSettings(const SettingLookup& lookup, std::s
     settings.imapLfCrLf = true;
   }
   if (const char* capture = Variable(lookup, "PORTLUX_CAPTURE")) settings.captureFile = capture;
+
+  if (const char* logPath = Variable(lookup, "PORTLUX_LOG")) settings.logPath = logPath;
   if (const char* nameserver = Variable(lookup, "PORTLUX_TEST_NAMESERVER")) {
     sockaddr_in address{};
     if (!ParseNameserver(nameserver, address)) {

@@ -34,6 +34,7 @@
 #include "platform/pc/key_reading.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/scheduler.h"
+#include "platform/pc/session_log.h"
 #include "platform/pc/uart8250.h"
 #include "platform/pc/video_memory.h"
 
@@ -116,6 +117,12 @@ bool TerminalHost::Start() {
     const auto& mapping = settings.lineMapping[i];
     lines_[i] = CreateLineBackend(i, mapping ? mapping->c_str() : nullptr);
   }
+  if (!settings.logPath.empty()) {
+    timespec wall;
+    clock_gettime(CLOCK_REALTIME, &wall);
+    const int64_t wallMicros = int64_t{wall.tv_sec} * 1'000'000 + wall.tv_nsec / 1000;
+    SessionLogOpen(settings.logPath, wallMicros - static_cast<int64_t>(NowMicros()));
+  }
   // A Ctrl-C typed since the start is a break: its signal is taken while
   // the terminal is in the user's modes still, which make signals of keys.
   TakePendingSignals();
@@ -135,6 +142,7 @@ bool TerminalHost::Start() {
 void TerminalHost::Restore() {
   if (restored_) return;
   restored_ = true;
+  SessionLogClose();
   for (auto& line : lines_)
     if (line) line->Release();
   screen_.Close();
@@ -293,6 +301,7 @@ std::string TerminalHost::StatusText() const {
   if (CaptureFileShown()) lines += std::string("  |  grab ") + CaptureFileName();
   lines += "  |  " + lines_[1 - first]->Status();
   if (const std::string keys = KeyModeStatus(); !keys.empty()) lines = keys + "  |  " + lines;
+  if (const std::string log = SessionLogStatus(); !log.empty()) lines = log + "  |  " + lines;
   const std::string prefix = CommandPrefixStatus(CurrentCommandPrefix());
   return prefix.empty() ? lines : prefix + "  |  " + lines;
 }

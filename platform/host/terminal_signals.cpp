@@ -8,6 +8,7 @@
 
 #include "platform/pc/keyboard.h"
 #include "platform/pc/line_backend.h"
+#include "platform/pc/session_log.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ void OnCrash(int sig) {
   if (!crashing) {
     crashing = 1;
     if (cleanupArmed) {
+      SessionLogEmergencyFlush();
       for (LineBackend* line : cleanup.lines)
         if (line) line->EmergencyRelease();
       if (tcgetpgrp(STDIN_FILENO) == getpgrp()) {

@@ -137,14 +137,7 @@ TEST_F(CommandKeysE2e, ADiskThatFillsDuringACaptureEndsGrabModeAndTheProgramGoes
   ASSERT_TRUE(term_.WaitForText(13, 1, kStatusKeys)) << "the notice goes";
   EXPECT_EQ(CaptureFile(), data.substr(0, 512));
 
-  line_.Write("after");
-  ASSERT_TRUE(WaitForCount(kInColumn, "  605"));
-  term_.Type("k");
-  ASSERT_TRUE(WaitForLineBytes("k"));
-  term_.Type("\x1b");
-  ExitStatus status;
-  ASSERT_TRUE(term_.WaitForExit(&status));
-  EXPECT_TRUE(status.exited && status.code == 0) << testing::PrintToString(status);
+  ASSERT_TRUE(GoesOnThenEscEnds("  605"));
   EXPECT_EQ(CaptureFile(), data.substr(0, 512)) << "grab mode was off: nothing more captured";
   ExpectTerminalRestored();
   ExpectLineReleased();

@@ -152,6 +152,22 @@ class PortluxE2e : public ::testing::Test {
     return term_.WaitForText(13, column, text);
   }
 
+  // The program goes on after a failure it survived: "after" from the far
+  // end is counted (In at `countAfter`), a typed key reaches COM1, and Esc
+  // ends it with status 0.
+  testing::AssertionResult GoesOnThenEscEnds(const char* countAfter) {
+    line_.Write("after");
+    if (auto r = WaitForCount(kInColumn, countAfter); !r) return r;
+    term_.Type("k");
+    if (auto r = WaitForLineBytes("k"); !r) return r;
+    term_.Type("\x1b");
+    ExitStatus status;
+    if (auto r = term_.WaitForExit(&status); !r) return r;
+    if (!status.exited || status.code != 0)
+      return testing::AssertionFailure() << "ended " << testing::PrintToString(status);
+    return testing::AssertionSuccess();
+  }
+
   // The user's terminal is as it was before the program started.
   void ExpectTerminalRestored() {
     const termios& before = term_.InitialTermios();

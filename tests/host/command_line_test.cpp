@@ -377,4 +377,32 @@ TEST(CommandLine, TheCaptureFileFromTheEnvironmentOrTheCommandLine) {
   }
 }
 
+// The session log: PORTLUX_LOG or --log (the command line winning) name
+// its file; the value after --log is the file even where it looks like a
+// line or an option.
+TEST(CommandLine, TheSessionLogFromTheEnvironmentOrTheCommandLine) {
+  const struct {
+    std::vector<std::string> args;
+    Environment env;
+    std::string path;
+  } runs[] = {
+      {{}, {}, ""},
+      {{}, {{"PORTLUX_LOG", "/tmp/a.log"}}, "/tmp/a.log"},
+      {{"--log", "b.log"}, {{"PORTLUX_LOG", "/tmp/a.log"}}, "b.log"},
+      {{"--log=c.log", "/dev/ttyUSB0"}, {}, "c.log"},
+      {{"--log", "none"}, {}, "none"},
+      {{"--log", "--mono"}, {}, "--mono"},
+  };
+  for (const auto& c : runs) {
+    const std::string label = testing::PrintToString(c.args) + " env " + testing::PrintToString(c.env);
+    const CommandLine command = Parse(c.args, c.env);
+    ASSERT_EQ(command.action, CommandAction::Run) << label << ": " << command.message;
+    EXPECT_EQ(command.settings.logPath, c.path) << label;
+    EXPECT_FALSE(command.settings.lineMapping[0] && *command.settings.lineMapping[0] == "none") << label;
+  }
+  EXPECT_EQ(Parse({"--log"}).message, "portlux: \"--log\" needs a value after it. Try 'portlux --help'");
+  EXPECT_EQ(Parse({"--log="}).message,
+            "portlux: \"\" is not a file name for --log; it takes a file name. Try 'portlux --help'");
+}
+
 }  // namespace
