@@ -26,6 +26,7 @@ size_t MemoryLine::Read(uint8_t* buffer, size_t capacity) {
 }
 
 size_t MemoryLine::Write(const uint8_t* bytes, size_t count) {
+  if (count) ++writeCount;
   sent.insert(sent.end(), bytes, bytes + count);
   sentAt.insert(sentAt.end(), count, clock ? *clock : 0);
   return count;

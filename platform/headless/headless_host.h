@@ -27,6 +27,7 @@ class MemoryLine : public LineBackend {
   std::deque<uint8_t> incoming;  // bytes the far end has sent
   std::vector<uint8_t> sent;     // bytes the program sent
   std::vector<uint64_t> sentAt;  // when each was sent, on the host's fake clock
+  int writeCount = 0;            // calls of Write with bytes to send
   const uint64_t* clock = nullptr;
   std::vector<LineSettings> settingsApplied;
   std::vector<ModemOutputs> modemApplied;

@@ -129,6 +129,12 @@ uint64_t NextTimer() {
   return Services.nextDeadline ? Earliest(t, Services.nextDeadline()) : t;
 }
 
+// What the program sent gathers for its line and leaves before it sleeps.
+void SleepHost(Host& host, uint64_t deadline = UINT64_MAX) {
+  UartsWriteGathered(host.NowMicros());
+  host.Sleep(Earliest(deadline, NextTimer()), TakesTerminalInput(), UartsLineInterest());
+}
+
 // Serves the host fully: terminal, lines, timers; draws when due.
 void Serve(Host& host, bool pollPoint, bool drawNow) {
   uint64_t now = host.NowMicros();
@@ -153,7 +159,7 @@ void Idle(Host& host) {
     uint32_t before = S.activity;
     Serve(host, true, true);
     if (KeyReady() || S.activity != before || BreakNoted) return;
-    host.Sleep(NextTimer(), TakesTerminalInput(), UartsLineInterest());
+    SleepHost(host);
   }
 }
 
@@ -177,11 +183,12 @@ void ServeHost(bool pollPoint) { Serve(CurrentHost(), pollPoint, false); }
 void SleepUntilEvent(uint64_t deadline) {
   Host& host = CurrentHost();
   if (BreakNoted) {
+    UartsWriteGathered(host.NowMicros());
     if (Services.exitProgram) Services.exitProgram(kBreakExitCode);
     host.Exit(kBreakExitCode, "");
   }
   DrawIfChanged(host, host.NowMicros());
-  host.Sleep(Earliest(deadline, NextTimer()), TakesTerminalInput(), UartsLineInterest());
+  SleepHost(host, deadline);
   Serve(host, false, false);
 }
 
@@ -217,13 +224,16 @@ uint8_t ReadKeyByte() {
     if (KeyReady()) {
       uint8_t b = TakeKey();
       NoteActivity();
+      // The last key typed ends a turn: what it sends is the next turn's
+      // first byte and leaves at once. Keys still queued (a paste) gather.
+      if (!KeyReady()) UartsWriteGathered(host.NowMicros());
       return b;
     }
     // A break ends the wait; the console sees it and stops the program.
     if (BreakNoted) return 0x03;
     Serve(host, true, true);
     if (KeyReady() || BreakNoted) continue;
-    host.Sleep(NextTimer(), TakesTerminalInput(), UartsLineInterest());
+    SleepHost(host);
   }
 }
 
@@ -241,7 +251,7 @@ void WaitMillis(uint32_t ms) {
     pollPoint = false;
     if (BreakNoted) return;
     if (host.NowMicros() >= deadline) return;
-    host.Sleep(Earliest(deadline, NextTimer()), TakesTerminalInput(), UartsLineInterest());
+    SleepHost(host, deadline);
   }
 }
 

@@ -27,6 +27,9 @@ void UartsService(uint64_t nowMicros, bool pollPoint);
 // received bytes and pending output only (modem inputs wait for the next
 // full service). `nowMicros` may be a little old there.
 void UartsPollPoint(uint64_t nowMicros);
+// Writes the bytes gathered for the host lines since the last write: before
+// the program sleeps and before it ends (UartsService does it as well).
+void UartsWriteGathered(uint64_t nowMicros);
 // Earliest time the UARTs need service without an fd event, or UINT64_MAX.
 uint64_t UartsNextEventMicros();
 // What the host should wake the program for, as Host::Sleep's lineInterest:

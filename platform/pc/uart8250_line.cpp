@@ -24,14 +24,21 @@
 // sent while the program has the port closed are lost, never delivered
 // later.
 //
-// Transmit. Untimed lines take a THR byte at once (what the host does not
-// take waits in a small output buffer); hardware-timed lines read busy while
+// Transmit. Untimed lines take a THR byte at once; hardware-timed lines read busy while
 // more than kHostQueueLimit bytes wait in the host's output queue. Timed
 // lines hold the byte for one character time before it goes to the host,
 // back to back with the one before when the program wrote it soon after
 // that one ended. A program waiting on a busy transmitter sleeps on the
 // line's fd (bytes the host did not take) or on a timer (the character
 // time, the time the host queue needs to drain), never on a short poll.
+// The first byte handed to the host line in a turn of the program's loop
+// is written at once, so a typed key leaves without delay and a host that
+// takes nothing is seen at the first byte; the bytes after it gather in the
+// output buffer and leave in one write when the program waits, sleeps or
+// reads the terminal (the scheduler's full service), or at once when the
+// buffer is full: a write per byte would cost a system call each. What the
+// host does not take stays there and keeps the transmitter busy until it
+// does.
 //
 // The session log (session_log.h) takes each byte where it passes the
 // UART: as it enters RBR from the host line, and as the transmitter hands
@@ -176,6 +183,7 @@ void WrittenToHost(Uart& u, LineBackend& line, uint64_t now) {
 void GoUnheard(Uart& u) {
   if (LineBackend* line = DataLine(u)) line->CountDropped(u.outputCount);
   u.outputCount = 0;
+  u.outputHeld = false;
   u.hostQueueBusy = false;
   u.stalledSinceMicros = kNotStalled;
   u.unheard = true;
@@ -190,14 +198,42 @@ void TransmitterDone(Uart& u) {
   NoteActivity();
 }
 
-void SendToHost(Uart& u, LineBackend& line, uint8_t byte, uint64_t now) {
-  if (u.outputCount == 0 && line.Write(&byte, 1) == 1) {
-    WrittenToHost(u, line, now);
+// Writes what the output buffer holds; the rest waits there, the
+// transmitter busy, until the host takes it.
+void WriteOutput(Uart& u, uint64_t now) {
+  LineBackend* line = DataLine(u);
+  if (!line) {
+    u.outputCount = 0;
+    u.outputHeld = false;
     return;
   }
+  const size_t taken = std::min(line->Write(u.output, u.outputCount), u.outputCount);
+  std::memmove(u.output, u.output + taken, u.outputCount - taken);
+  u.outputCount -= taken;
+  u.outputHeld = u.outputCount > 0;
+  if (taken) WrittenToHost(u, *line, now);
+  if (u.outputHeld) StallGoesOn(u, now);
+}
+
+// The program waits, sleeps or reads the terminal: what gathered leaves,
+// and the next byte is the first of a new turn.
+void EndTurn(Uart& u, uint64_t now) {
+  if (u.outputCount && !u.outputHeld) WriteOutput(u, now);
+  u.gathering = false;
+}
+
+void SendToHost(Uart& u, uint8_t byte, uint64_t now) {
+  if (u.outputCount == 0 && !u.gathering) {
+    u.output[u.outputCount++] = byte;
+    WriteOutput(u, now);
+    u.gathering = !u.outputHeld;
+    return;
+  }
+  if (u.outputCount == kOutputBytes && !u.outputHeld) WriteOutput(u, now);
+  if (u.outputCount == 0) u.gatheredSinceMicros = now;
   // A program that ignores THRE overruns the buffer; the newest byte is lost.
   if (u.outputCount < kOutputBytes) u.output[u.outputCount++] = byte;
-  StallGoesOn(u, now);
+  if (u.outputCount == kOutputBytes && !u.outputHeld) WriteOutput(u, now);
 }
 
 // While the line is unheard a byte goes nowhere, unless the far side takes
@@ -205,7 +241,7 @@ void SendToHost(Uart& u, LineBackend& line, uint8_t byte, uint64_t now) {
 void SendUnheard(Uart& u, LineBackend& line, uint8_t byte, uint64_t now) {
   if (line.TimedByHardware()) {
     CheckHostQueue(u, line, now, false);
-    if (!u.unheard) return SendToHost(u, line, byte, now);
+    if (!u.unheard) return SendToHost(u, byte, now);
   } else if (line.Write(&byte, 1) == 1) {
     StallOver(u);
     return;
@@ -225,21 +261,7 @@ void HandToLine(Uart& u, uint8_t byte, uint64_t now) {
   if (u.unheard)
     SendUnheard(u, *line, byte, now);
   else
-    SendToHost(u, *line, byte, now);
-}
-
-void RetryOutput(Uart& u, uint64_t now) {
-  LineBackend* line = DataLine(u);
-  if (!line) {
-    u.outputCount = 0;
-    return;
-  }
-  const size_t taken = std::min(line->Write(u.output, u.outputCount), u.outputCount);
-  if (taken == 0) return;
-  std::memmove(u.output, u.output + taken, u.outputCount - taken);
-  u.outputCount -= taken;
-  WrittenToHost(u, *line, now);
-  if (u.outputCount) StallGoesOn(u, now);
+    SendToHost(u, byte, now);
 }
 
 // Before the host line is let go, what the transmitter holds goes out; what
@@ -247,13 +269,14 @@ void RetryOutput(Uart& u, uint64_t now) {
 void FlushTransmitter(Uart& u) {
   const bool wasBusy = LineTransmitterBusy(u);
   const uint64_t now = NowMicros();
-  if (u.outputCount) RetryOutput(u, now);
   if (u.txInFlight) {
     u.txInFlight = false;
     HandToLine(u, u.txByte, now);
   }
+  if (u.outputCount) WriteOutput(u, now);
   if (LineBackend* line = DataLine(u)) line->CountDropped(u.outputCount);
   u.outputCount = 0;
+  u.outputHeld = false;
   u.hostQueueBusy = false;
   u.hostQueued = 0;
   StallOver(u);
@@ -274,7 +297,7 @@ void ReleaseLine(Uart& u) {
 }
 
 void ServiceBusyTransmitter(Uart& u, uint64_t now) {
-  if (u.outputCount) RetryOutput(u, now);
+  if (u.outputHeld) WriteOutput(u, now);
   if (u.txInFlight && (now >= u.txDueMicros || !Timed(u))) {
     u.txInFlight = false;
     HandToLine(u, u.txByte, now);
@@ -395,7 +418,7 @@ void LineTransmit(Uart& u, uint8_t byte) {
   TransmitterDone(u);
 }
 
-bool LineTransmitterBusy(const Uart& u) { return u.txInFlight || u.outputCount > 0 || u.hostQueueBusy; }
+bool LineTransmitterBusy(const Uart& u) { return u.txInFlight || u.outputHeld || u.hostQueueBusy; }
 
 uint64_t LineTransmitterWakeMicros(const Uart& u) {
   // Bytes the host did not take wait for the line's fd as well (output
@@ -460,6 +483,7 @@ void UartSetLineTiming(bool on) { lineTiming = on; }
 void UartsService(uint64_t nowMicros, bool pollPoint) {
   for (Uart& u : uarts) {
     ServiceTransmit(u, nowMicros);
+    EndTurn(u, nowMicros);
     UartRefreshModemInputs(u);
     ServiceReceive(u, nowMicros, pollPoint);
   }
@@ -480,10 +504,15 @@ uint64_t UartsNextEventMicros() {
   for (const Uart& u : uarts) {
     if (u.txInFlight) next = std::min(next, u.txDueMicros);
     if (u.hostQueueBusy) next = std::min(next, u.hostQueueDueMicros);
+    if (u.outputCount && !u.outputHeld) next = std::min(next, u.gatheredSinceMicros);
     next = std::min(next, UnheardDue(u));
     if (Staged(u) && DataLine(u) && Timed(u)) next = std::min(next, u.rxDueMicros);
   }
   return std::min(next, SessionLogNextMicros());
+}
+
+void UartsWriteGathered(uint64_t nowMicros) {
+  for (Uart& u : uarts) EndTurn(u, nowMicros);
 }
 
 bool UartLineHeld(int index) { return uarts[index & 1].held; }
@@ -492,7 +521,7 @@ unsigned UartsLineInterest() {
   unsigned interest = 0;
   for (int i = 0; i < 2; ++i) {
     if (Staged(uarts[i]) == 0) interest |= LineInterest(i, kLineInput);
-    if (uarts[i].outputCount) interest |= LineInterest(i, kLineOutput);
+    if (uarts[i].outputHeld) interest |= LineInterest(i, kLineOutput);
   }
   return interest;
 }

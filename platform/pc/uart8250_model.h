@@ -58,7 +58,10 @@ constexpr uint8_t kMsrDcd = 0x80;
 
 constexpr uint32_t kUartClockBaud = 115200;  // 1.8432 MHz / 16
 constexpr size_t kStagingBytes = 4096;       // host bytes read in one go
-constexpr size_t kOutputBytes = 16;          // bytes the host line did not take yet
+// Bytes handed to the host line after the first of a turn gather here and
+// leave in one write when the program waits, sleeps or reads the terminal,
+// or at once when it is full; what the host does not take waits here too.
+constexpr size_t kOutputBytes = 4096;
 constexpr size_t kHostQueueLimit = 16;       // hardware-timed lines: busy above this
 // A line has no flow control: once the far side has taken nothing for this
 // long while the transmitter waits on the host, bytes go nowhere.
@@ -109,6 +112,9 @@ struct Uart {
   uint64_t txDueMicros = 0;  // when the byte in flight, or else the last one, ends; 0: none yet
   uint8_t output[kOutputBytes];
   size_t outputCount = 0;
+  bool outputHeld = false;  // the host did not take all of output: the transmitter waits
+  bool gathering = false;   // a byte went to the host at once this turn: the next ones gather
+  uint64_t gatheredSinceMicros = 0;  // when the first byte not yet written gathered
   bool hostQueueBusy = false;  // hardware-timed line with a full output queue
   size_t hostQueued = 0;       // OutputQueued() when last asked
   uint64_t hostQueueWaitMicros = 0;  // how long until it is asked again

@@ -67,6 +67,29 @@ TEST_F(TypedKeysTest, EchoAndGrabDecideWhatIsShownAndCaptured) {
   }
 }
 
+// Bytes sent in one turn of the loop gather for the line; a typed key still
+// leaves when it is typed: whenever the program waits, every key it counted
+// is on the line, and each went out at the time it was typed.
+TEST_F(TypedKeysTest, AKeyReachesTheLineBeforeTheProgramNextWaits) {
+  std::vector<std::string> missing;
+  host->onSleep = [&] {
+    if (line->sent.size() != static_cast<size_t>(State.OutCount))
+      missing.push_back(std::to_string(State.OutCount) + " counted, " +
+                        std::to_string(line->sent.size()) + " on the line");
+  };
+  const uint64_t start = host->now;
+  host->TypeAt(start, "a");
+  host->TypeAt(start + 1000, "b");
+  host->TypeAt(start + 2000, "c");
+  try {
+    RunUntil([] { return false; });
+  } catch (const HeadlessStall&) {
+  }
+  EXPECT_EQ(std::string(line->sent.begin(), line->sent.end()), "abc");
+  EXPECT_EQ(line->sentAt, (std::vector<uint64_t>{start, start + 1000, start + 2000}));
+  EXPECT_TRUE(missing.empty()) << missing.front();
+}
+
 TEST_F(TypedKeysTest, AKeyIsHandledBeforeAReceivedByteInOnePass) {
   State.EchoOn = 1;
   host->Type("k");

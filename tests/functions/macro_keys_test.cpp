@@ -278,6 +278,25 @@ TEST_F(MacroTest, SendingFollowsTheDelaySwitch) {
   }
 }
 
+// With the delay off a macro's bytes leave together, not in a write each:
+// 4096 of them (a 64-byte macro sent 64 times in one turn) reach the line
+// whole, in order, in at most 8 writes.
+TEST_F(MacroTest, FastMacrosReachTheLineInFewWrites) {
+  std::string macro;
+  for (int i = 0; i < 64; ++i) macro += static_cast<char>('A' + i);  // no @ (a backspace)
+  State.MacroDelayOn = 0;
+  State.Macros[2] = TextOf<80>(macro);
+  line->sent.clear();
+  const int writes = line->writeCount;
+  std::string expected;
+  for (int i = 0; i < 64; ++i) {
+    SendMacro(2);
+    expected += macro;
+  }
+  EXPECT_EQ(Sent(), expected);
+  EXPECT_LE(line->writeCount - writes, 8);
+}
+
 struct ArrivalCase {
   const char* what;
   uint8_t delayOn;

@@ -60,6 +60,11 @@ bool ProgramTest::Run(const std::function<void()>& function, const std::string& 
   }
 }
 
+std::string ProgramTest::Sent() const {
+  UartsWriteGathered(host->now);
+  return std::string(line->sent.begin(), line->sent.end());
+}
+
 std::string ProgramTest::CaptureContents() const { return Get(folder / kCaptureFileName); }
 
 int ProgramTest::Beeps() const {

@@ -42,8 +42,9 @@ class ProgramTest : public ::testing::Test {
   // still on the screen to be read).
   bool Run(const std::function<void()>& function, const std::string& keys = "");
 
-  // What the program sent on COM1, and what the capture file holds.
-  std::string Sent() const { return std::string(line->sent.begin(), line->sent.end()); }
+  // What the program sent on COM1 once it waits next (bytes handed on in
+  // one turn leave together then), and what the capture file holds.
+  std::string Sent() const;
   std::string CaptureContents() const;
   // Error beeps so far (each starts with its high tone).
   int Beeps() const;
