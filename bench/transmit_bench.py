@@ -13,7 +13,9 @@ Each round, for each sender:
   - cat writes the file to the line's tty, set raw as portlux sets it.
 The time is from the start of the send to the last of the file's bytes
 arriving; CPU is the sender's user + system time over the same stretch
-(/proc/PID/schedstat for portlux, the child's rusage for cat).
+(/proc/PID/schedstat for portlux, the child's rusage for cat); writes are
+the sender's write() calls over it (syscw of /proc/PID/io: portlux's
+count holds its terminal's frames as well).
 
 The file holds no 1Ah byte: the DOS text reader ends a file at one.
 
@@ -144,6 +146,17 @@ class Terminal:
             self.thread.join(timeout=2)
 
 
+def write_calls(pid):
+    try:
+        with open(f'/proc/{pid}/io') as f:
+            for row in f:
+                if row.startswith('syscw:'):
+                    return int(row.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
 def cpu_ns(pid):
     with open(f'/proc/{pid}/schedstat') as f:
         return int(f.read().split()[0])
@@ -167,11 +180,13 @@ def run_portlux(binary, folder):
         time.sleep(0.2)
         before = line.received
         cpu0 = cpu_ns(term.proc.pid)
+        writes0 = write_calls(term.proc.pid)
         t0 = time.perf_counter()
         term.type('\r')
         end = line.wait_for(before + SIZE)
         cpu1 = cpu_ns(term.proc.pid)
-        return end - t0, (cpu1 - cpu0) / 1e9, line.echoed
+        writes = write_calls(term.proc.pid) - writes0
+        return end - t0, (cpu1 - cpu0) / 1e9, line.echoed, writes
     finally:
         term.close()
         line.close()
@@ -184,8 +199,10 @@ def run_cat(path):
         with open(line.path, 'wb') as out:
             proc = subprocess.Popen(['cat', path], stdout=out)
             end = line.wait_for(SIZE)
+            # Read before the wait reaps it (a zombie's count may read 0).
+            writes = write_calls(proc.pid)
             _, status, usage = os.wait4(proc.pid, 0)
-        return end - t0, usage.ru_utime + usage.ru_stime, line.echoed
+        return end - t0, usage.ru_utime + usage.ru_stime, line.echoed, writes
     finally:
         line.close()
 
@@ -203,14 +220,13 @@ def main():
             p, c = results['portlux'][-1], results['cat'][-1]
             print(f'round {rep + 1}: portlux {p[0]:.3f} s {p[1]:.3f} s CPU | cat {c[0]:.3f} s {c[1]:.3f} s CPU',
                   file=sys.stderr)
-    med = {k: (statistics.median(r[0] for r in v), statistics.median(r[1] for r in v),
-               statistics.median(r[2] for r in v)) for k, v in results.items()}
+    med = {k: tuple(statistics.median(r[i] for r in v) for i in range(4)) for k, v in results.items()}
     print(f'# Send path: 1 MiB to a pty, line timing off, no delay ({reps} rounds, medians)')
-    print('| sender | time s | CPU s | MiB/s | bytes received meanwhile |')
-    print('|---|---|---|---|---|')
+    print('| sender | time s | CPU s per MiB | MiB/s | writes per MiB | bytes received meanwhile |')
+    print('|---|---|---|---|---|---|')
     for k in ('portlux', 'cat'):
-        t, c, e = med[k]
-        print(f'| {k} | {t:.3f} | {c:.3f} | {1 / t:.2f} | {e} |')
+        t, c, e, w = med[k]
+        print(f'| {k} | {t:.3f} | {c:.3f} | {1 / t:.2f} | {w:.0f} | {e} |')
     print(f'\nratio portlux / cat: time {med["portlux"][0] / med["cat"][0]:.1f}x, '
           f'CPU {med["portlux"][1] / max(med["cat"][1], 1e-6):.1f}x')
 
