@@ -31,6 +31,7 @@ class MemoryLine : public LineBackend {
   const uint64_t* clock = nullptr;
   std::vector<LineSettings> settingsApplied;
   std::vector<ModemOutputs> modemApplied;
+  std::vector<uint64_t> modemAt;  // when each was applied, on the host's fake clock
   ModemInputs inputs;
   bool acquired = false;
   int acquireCount = 0;
@@ -42,7 +43,10 @@ class MemoryLine : public LineBackend {
   void Acquire() override;
   void Release() override;
   void ApplySettings(const LineSettings& s) override { settingsApplied.push_back(s); }
-  void SetModemOutputs(const ModemOutputs& m) override { modemApplied.push_back(m); }
+  void SetModemOutputs(const ModemOutputs& m) override {
+    modemApplied.push_back(m);
+    modemAt.push_back(clock ? *clock : 0);
+  }
   ModemInputs ModemStatus() const override { return inputs; }
   size_t Read(uint8_t* buffer, size_t capacity) override;
   size_t Write(const uint8_t* bytes, size_t count) override;

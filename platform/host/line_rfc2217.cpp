@@ -132,13 +132,17 @@ class Rfc2217Line : public LineBackend {
     return "";
   }
 
-  // DTR off at the far port where it is under our control, then the socket
-  // closed; send and close are async-signal-safe.
+  // DTR off and a break cleared at the far port where it is under our
+  // control, then the socket closed; send and close are async-signal-safe.
   void EmergencyRelease() noexcept override {
     static const uint8_t kDtrOff[] = {telnet::kIac, telnet::kSb, telnet::kComPortOption, telnet::kSetControl,
                                       telnet::kControlDtrOff, telnet::kIac, telnet::kSe};
-    if (connection_.Connected() && engine_.comPort() == TelnetComPort::ComPort::Agreed && outputs_.dtr)
-      connection_.Send(kDtrOff, sizeof kDtrOff);
+    static const uint8_t kBreakOff[] = {telnet::kIac, telnet::kSb, telnet::kComPortOption, telnet::kSetControl,
+                                        telnet::kControlBreakOff, telnet::kIac, telnet::kSe};
+    if (connection_.Connected() && engine_.comPort() == TelnetComPort::ComPort::Agreed) {
+      if (outputs_.brk) connection_.Send(kBreakOff, sizeof kBreakOff);
+      if (outputs_.dtr) connection_.Send(kDtrOff, sizeof kDtrOff);
+    }
     connection_.EmergencyClose();
   }
 

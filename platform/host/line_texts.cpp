@@ -19,6 +19,7 @@ std::string FormatLineState(uint32_t speed, const LineSettings& settings,
   std::string s = std::to_string(speed) + " " + FormatCharacterFormat(settings);
   if (outputs.dtr) s += " DTR";
   if (outputs.rts) s += " RTS";
+  if (outputs.brk) s += " break";
   return s;
 }
 

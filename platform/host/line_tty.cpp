@@ -171,6 +171,7 @@ class TtyLine : public LineBackend {
     fd_ = -1;
     int dtr = TIOCM_DTR;
     ioctl(fd, TIOCMBIC, &dtr);
+    if (breakOn_) ioctl(fd, TIOCCBRK);
     tcsetattr(fd, TCSANOW, &original_);
     ioctl(fd, TIOCNXCL);
     close(fd);
@@ -305,6 +306,8 @@ class TtyLine : public LineBackend {
   void CloseDevice() {
     int dtr = TIOCM_DTR;
     ioctl(fd_, TIOCMBIC, &dtr);  // fails on a device that is gone or has no modem lines
+    if (breakOn_) ioctl(fd_, TIOCCBRK);
+    breakOn_ = false;
     tcsetattr(fd_, TCSANOW, &original_);
     ioctl(fd_, TIOCNXCL);
     flock(fd_, LOCK_UN);
@@ -322,6 +325,12 @@ class TtyLine : public LineBackend {
   }
 
   void ApplyModemOutputs() {
+    // The break is the driver's, not a modem line: a device without modem
+    // lines may still hold one (a pty takes the request and sends nothing).
+    if (outputs_.brk != breakOn_) {
+      ioctl(fd_, outputs_.brk ? TIOCSBRK : TIOCCBRK);
+      breakOn_ = outputs_.brk;
+    }
     if (!modemLines_) return;
     int on = (outputs_.dtr ? TIOCM_DTR : 0) | (outputs_.rts ? TIOCM_RTS : 0);
     int off = (TIOCM_DTR | TIOCM_RTS) & ~on;
@@ -361,6 +370,7 @@ class TtyLine : public LineBackend {
   LineSettings appliedSettings_;
   std::string settingsProblem_;
   ModemOutputs outputs_;
+  bool breakOn_ = false;  // the device holds a break that we set
   ModemInputs inputs_;
   bool modemLines_ = true;
 

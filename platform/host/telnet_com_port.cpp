@@ -279,6 +279,9 @@ void TelnetComPort::SendChangedOutputs() {
     SendByte(kSetControl, w.dtr ? kControlDtrOn : kControlDtrOff);
   if (!sentOutputs_ || sentOutputs_->rts != w.rts)
     SendByte(kSetControl, w.rts ? kControlRtsOn : kControlRtsOff);
+  // A far port starts without a break: only a change is sent.
+  if (sentOutputs_ ? sentOutputs_->brk != w.brk : w.brk)
+    SendByte(kSetControl, w.brk ? kControlBreakOn : kControlBreakOff);
   sentOutputs_ = w;
 }
 

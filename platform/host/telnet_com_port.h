@@ -48,8 +48,8 @@ enum : uint8_t {
 constexpr uint8_t kServerCode = 100;
 // SET-CONTROL values.
 enum : uint8_t {
-  kControlNoFlowControl = 1, kControlDtrOn = 8, kControlDtrOff = 9, kControlRtsOn = 11,
-  kControlRtsOff = 12
+  kControlNoFlowControl = 1, kControlBreakOn = 5, kControlBreakOff = 6, kControlDtrOn = 8,
+  kControlDtrOff = 9, kControlRtsOn = 11, kControlRtsOff = 12
 };
 // NOTIFY-LINESTATE bits: the errors and the break the far UART saw.
 enum : uint8_t { kLineOverrun = 0x02, kLineParity = 0x04, kLineFraming = 0x08, kLineBreak = 0x10 };

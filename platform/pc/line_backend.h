@@ -17,9 +17,12 @@ struct LineSettings {
   bool operator==(const LineSettings&) const = default;
 };
 
+// The UART's outputs to the line: the modem lines and a break (the data
+// line held at space while the line-control break bit is set).
 struct ModemOutputs {
   bool dtr = false;
   bool rts = false;
+  bool brk = false;
   bool operator==(const ModemOutputs&) const = default;
 };
 
@@ -81,8 +84,8 @@ class LineBackend {
   // Why the line could not be opened or was lost; empty when all is well.
   virtual std::string Problem() const = 0;
 
-  // Signal-safe release for the crash path: DTR off and the tty's original
-  // settings back, with plain system calls only.
+  // Signal-safe release for the crash path: DTR off, a break cleared and
+  // the tty's original settings back, with plain system calls only.
   virtual void EmergencyRelease() noexcept {}
 
   // Sent bytes that went nowhere: the far side took nothing for a second

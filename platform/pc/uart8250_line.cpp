@@ -98,7 +98,7 @@ uint64_t CharacterMicros(const Uart& u) {
 
 ModemOutputs WantedOutputs(const Uart& u) {
   if (Loopback(u)) return {};  // the chip holds its outputs inactive in loopback
-  return {(u.mcr & kMcrDtr) != 0, (u.mcr & kMcrRts) != 0};
+  return {(u.mcr & kMcrDtr) != 0, (u.mcr & kMcrRts) != 0, (u.lcr & kLcrBreak) != 0};
 }
 
 size_t Staged(const Uart& u) { return u.stagingEnd - u.stagingNext; }

@@ -27,6 +27,7 @@ constexpr uint8_t kLcrStop = 0x04;        // two stop bits (1.5 with 5 data bits
 constexpr uint8_t kLcrParity = 0x08;      // parity enable
 constexpr uint8_t kLcrEvenParity = 0x10;
 constexpr uint8_t kLcrStickParity = 0x20;
+constexpr uint8_t kLcrBreak = 0x40;  // holds the data line at space
 constexpr uint8_t kLcrDlab = 0x80;
 
 constexpr uint8_t kMcrDtr = 0x01;
@@ -148,7 +149,7 @@ uint64_t UartCharacterMicrosAt(const Uart& u, uint32_t baud);
 
 // Host-line glue (uart8250_line.cpp).
 void LineFormatChanged(Uart& u);       // after DLL, DLM or LCR writes
-void LineModemControlChanged(Uart& u);  // after IER or MCR writes
+void LineModemControlChanged(Uart& u);  // after IER, MCR or LCR writes
 void LineTransmit(Uart& u, uint8_t byte);
 bool LineTransmitterBusy(const Uart& u);
 // When the transmitter can next change, for a program waiting on it.

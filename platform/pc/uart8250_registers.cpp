@@ -149,9 +149,9 @@ void UartWrite(Uart& u, uint16_t offset, uint8_t value) {
       }
       break;
     case 3:
-      // Bit 6 (break) has no host equivalent and is kept only as a value.
       u.lcr = value;
       LineFormatChanged(u);
+      LineModemControlChanged(u);  // the break bit
       break;
     case 4:
       WriteMcr(u, value);

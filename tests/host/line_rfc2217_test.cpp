@@ -198,6 +198,16 @@ TEST_F(Rfc2217LineTest, NegotiatesSendsTheLineFormatAndShowsTheServersAnswers) {
   ASSERT_EQ(fds.size(), 1u);
   EXPECT_EQ(fds[0].events, POLLIN);
   EXPECT_EQ(line->NextTimerMicros(), UINT64_MAX);
+
+  // A break: at the far port and on the status row; the crash path clears
+  // it before it drops DTR and closes.
+  line->SetModemOutputs({true, false, true});
+  const std::string breakOn = Sb({kSetControl, kControlBreakOn});
+  EXPECT_EQ(Hex(FromLine(breakOn.size())), Hex(breakOn));
+  EXPECT_EQ(Status(), "COM1 " + mapping + " 19200 7E2 DTR break connected, far 9600 7E2");
+  line->EmergencyRelease();
+  const std::string released = Sb({kSetControl, kControlBreakOff}) + Sb({kSetControl, kControlDtrOff});
+  EXPECT_EQ(Hex(FromLine(released.size() + 1, 200)), Hex(released)) << "then the connection closed";
 }
 
 TEST_F(Rfc2217LineTest, EveryByteFFhIncludedPassesBothWays) {

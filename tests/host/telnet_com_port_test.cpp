@@ -213,6 +213,8 @@ TEST_F(TelnetComPortTest, EachChangeIsSentOnceAndAReconnectionSendsItAll) {
       {{9600, 7, 'S', 2}, {true, true}, Sb({kSetParity, 5})},
       {{9600, 7, 'E', 2}, {false, true}, Cat({Sb({kSetParity, 3}), Sb({kSetControl, kControlDtrOff})})},
       {{9600, 7, 'E', 2}, {false, false}, Sb({kSetControl, kControlRtsOff})},
+      {{9600, 7, 'E', 2}, {false, false, true}, Sb({kSetControl, kControlBreakOn})},
+      {{9600, 7, 'E', 2}, {false, false, false}, Sb({kSetControl, kControlBreakOff})},
       // A baud rate with FFh in it: doubled inside the subnegotiation.
       {{255, 7, 'E', 2}, {false, false}, Sb({kSetBaudRate, 0, 0, 0, kIac, kIac})},
   };

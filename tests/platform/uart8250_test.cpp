@@ -17,7 +17,9 @@
 void PrintTo(const LineSettings& s, std::ostream* os) {
   *os << s.baud << ' ' << int(s.dataBits) << s.parity << int(s.stopBits);
 }
-void PrintTo(const ModemOutputs& m, std::ostream* os) { *os << "DTR " << m.dtr << " RTS " << m.rts; }
+void PrintTo(const ModemOutputs& m, std::ostream* os) {
+  *os << "DTR " << m.dtr << " RTS " << m.rts << " break " << m.brk;
+}
 
 namespace {
 
@@ -225,6 +227,30 @@ TEST_F(UartTest, ModemControlDrivesTheHostModemLines) {
     Out(kMcr, s.mcr);
     EXPECT_EQ(In(kMcr), s.mcr);
     EXPECT_EQ(Line().acquired, s.acquired);
+    ASSERT_EQ(Line().modemApplied.size(), s.modemCount);
+    EXPECT_EQ(Line().modemApplied.back(), s.last);
+  }
+}
+
+TEST_F(UartTest, LineControlBreakBitHoldsABreakOnTheHostLine) {
+  struct Step {
+    uint16_t offset;
+    uint8_t value;
+    size_t modemCount;
+    ModemOutputs last;
+  };
+  const Step steps[] = {
+      {kMcr, 0x09, 1, {true, false, false}},
+      {kLcr, 0x43, 2, {true, false, true}},
+      {kLcr, 0xC3, 2, {true, false, true}},  // the divisor latch leaves the break on
+      {kLcr, 0x43, 2, {true, false, true}},
+      {kMcr, 0x19, 3, {false, false, false}},  // loopback keeps the line quiet
+      {kMcr, 0x09, 4, {true, false, true}},
+      {kLcr, 0x03, 5, {true, false, false}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(testing::Message() << "register " << s.offset << " value " << std::hex << int(s.value));
+    Out(s.offset, s.value);
     ASSERT_EQ(Line().modemApplied.size(), s.modemCount);
     EXPECT_EQ(Line().modemApplied.back(), s.last);
   }
