@@ -17,11 +17,18 @@ void TimeOut(CommandPrefix& p, uint64_t now) {
   if (p.waiting && now >= p.waitingSince + kPrefixTimeoutMicros) p.waiting = false;
 }
 
-// The key that ends a wait: its Alt key, the prefix's own byte, or nothing.
-size_t KeyAfterPrefix(const CommandPrefix& p, uint8_t key, uint8_t* out) {
+// The key that ends a wait: its Alt key, the prefix's own byte, a host
+// command, or nothing.
+size_t KeyAfterPrefix(CommandPrefix& p, uint8_t key, uint8_t* out) {
   if (key == p.key) {
     out[0] = key;
     return 1;
+  }
+  switch (key) {
+    case 0x02: ++p.breaks; return 0;      // Ctrl-B
+    case 0x04: ++p.dtrToggles; return 0;  // Ctrl-D
+    case 0x12: ++p.rtsToggles; return 0;  // Ctrl-R
+    default: break;
   }
   if (!IsLetterOrDigit(key)) return 0;  // Esc and the rest: nothing
   const PcKey alt = PcKeyForChar(key, kModAlt);

@@ -8,6 +8,9 @@
 // - Prefix, then a letter or digit: that key's Alt code (00h and the scan
 //   code), exactly as if Alt had been held.
 // - Prefix twice: the prefix's own key byte, once, as any typed key.
+// - Prefix, then Ctrl-B, Ctrl-D or Ctrl-R: a host command (a break, DTR
+//   or RTS toggled), counted in the record for the caller to carry out;
+//   the program never sees these keys.
 // - Prefix, then Esc, any other key, or nothing for kPrefixTimeoutMicros:
 //   nothing; that key is dropped, and after the timeout the next key is an
 //   ordinary key again.
@@ -22,6 +25,7 @@
 #include <string_view>
 
 constexpr uint64_t kPrefixTimeoutMicros = 2'000'000;
+constexpr uint64_t kHostBreakMicros = 250'000;  // a break sent with Ctrl-B
 
 struct CommandPrefix {
   char letter;    // 'a'-'z', 0: no prefix
@@ -29,6 +33,10 @@ struct CommandPrefix {
   bool waiting;   // the prefix came and its key has not
   uint64_t waitingSince;
   bool inExtended;  // the last byte fed was the 00h of an extended key
+  // Host commands given since the caller last took them (and zeroed them).
+  unsigned breaks;
+  unsigned dtrToggles;
+  unsigned rtsToggles;
 };
 
 // Sets the prefix to Ctrl and `letter` (either case), or off for 0; no wait.

@@ -83,9 +83,19 @@ bool TakesTerminalInput() { return TerminalBytesThatFit() > 0; }
 constexpr size_t kTerminalReadBytes = 128;  // the most that fits in an empty queue
 constexpr size_t kDecodedKeyBytes = 2 * kTerminalReadBytes + 2;  // KeyDecoderFeed's most
 
+// The host commands that came after the prefix, to the lines in use.
+void RunHostCommands(uint64_t now) {
+  CommandPrefix& p = S.prefix;
+  if (p.breaks) UartsHostBreak(now + kHostBreakMicros);
+  if (p.dtrToggles & 1) UartsHostToggleDtr();
+  if (p.rtsToggles & 1) UartsHostToggleRts();
+  p.breaks = p.dtrToggles = p.rtsToggles = 0;
+}
+
 void QueueDecodedKeys(const uint8_t* keys, size_t n, uint64_t now) {
   uint8_t out[kDecodedKeyBytes + 1];
   QueueKeyBytes(out, CommandPrefixFeed(S.prefix, keys, n, now, out));
+  RunHostCommands(now);
 }
 
 void ReadTerminal(Host& host, uint64_t now) {

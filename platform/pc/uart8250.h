@@ -39,3 +39,10 @@ uint64_t UartsNextEventMicros();
 unsigned UartsLineInterest();
 // The program has the port open, so its host line is held.
 bool UartLineHeld(int index);
+
+// The user's commands to the lines the program holds, over what the
+// program set: a break until `untilMicros`; DTR toggled, until the program
+// next switches DTR itself; RTS toggled, for the rest of the run.
+void UartsHostBreak(uint64_t untilMicros);
+void UartsHostToggleDtr();
+void UartsHostToggleRts();

@@ -98,7 +98,11 @@ uint64_t CharacterMicros(const Uart& u) {
 
 ModemOutputs WantedOutputs(const Uart& u) {
   if (Loopback(u)) return {};  // the chip holds its outputs inactive in loopback
-  return {(u.mcr & kMcrDtr) != 0, (u.mcr & kMcrRts) != 0, (u.lcr & kLcrBreak) != 0};
+  ModemOutputs o{(u.mcr & kMcrDtr) != 0, (u.mcr & kMcrRts) != 0, (u.lcr & kLcrBreak) != 0};
+  if (u.hostDtrSet) o.dtr = u.hostDtr;
+  if (u.hostRtsSet) o.rts = u.hostRts;
+  if (u.hostBreakUntil != 0) o.brk = true;
+  return o;
 }
 
 size_t Staged(const Uart& u) { return u.stagingEnd - u.stagingNext; }
@@ -379,6 +383,10 @@ void LineFormatChanged(Uart& u) {
 }
 
 void LineModemControlChanged(Uart& u) {
+  // The program switching DTR (an open or a close) ends the user's setting.
+  const bool programDtr = (u.mcr & kMcrDtr) != 0;
+  if (programDtr != u.programDtr) u.hostDtrSet = false;
+  u.programDtr = programDtr;
   const bool want = WantsLine(u);
   if (want && !u.held) {
     AcquireLine(u);
@@ -482,6 +490,10 @@ void UartSetLineTiming(bool on) { lineTiming = on; }
 
 void UartsService(uint64_t nowMicros, bool pollPoint) {
   for (Uart& u : uarts) {
+    if (u.hostBreakUntil != 0 && nowMicros >= u.hostBreakUntil) {
+      u.hostBreakUntil = 0;
+      LineModemControlChanged(u);
+    }
     ServiceTransmit(u, nowMicros);
     EndTurn(u, nowMicros);
     UartRefreshModemInputs(u);
@@ -505,6 +517,8 @@ uint64_t UartsNextEventMicros() {
     if (u.txInFlight) next = std::min(next, u.txDueMicros);
     if (u.hostQueueBusy) next = std::min(next, u.hostQueueDueMicros);
     if (u.outputCount && !u.outputHeld) next = std::min(next, u.gatheredSinceMicros);
+
+    if (u.hostBreakUntil != 0) next = std::min(next, u.hostBreakUntil);
     next = std::min(next, UnheardDue(u));
     if (Staged(u) && DataLine(u) && Timed(u)) next = std::min(next, u.rxDueMicros);
   }
@@ -516,6 +530,32 @@ void UartsWriteGathered(uint64_t nowMicros) {
 }
 
 bool UartLineHeld(int index) { return uarts[index & 1].held; }
+
+void UartsHostBreak(uint64_t untilMicros) {
+  for (Uart& u : uarts) {
+    if (!u.held) continue;
+    u.hostBreakUntil = std::max<uint64_t>(untilMicros, 1);
+    LineModemControlChanged(u);
+  }
+}
+
+namespace {
+
+// The user's setting of one modem output, the opposite of what the held
+// lines show, over the program's.
+void ToggleHeld(bool Uart::*set, bool Uart::*value, bool ModemOutputs::*output) {
+  for (Uart& u : uarts) {
+    if (!u.held) continue;
+    u.*value = !(u.outputsApplied.*output);
+    u.*set = true;
+    LineModemControlChanged(u);
+  }
+}
+
+}  // namespace
+
+void UartsHostToggleDtr() { ToggleHeld(&Uart::hostDtrSet, &Uart::hostDtr, &ModemOutputs::dtr); }
+void UartsHostToggleRts() { ToggleHeld(&Uart::hostRtsSet, &Uart::hostRts, &ModemOutputs::rts); }
 
 unsigned UartsLineInterest() {
   unsigned interest = 0;

@@ -99,6 +99,13 @@ struct Uart {
   bool settingsValid = false;
   LineSettings settingsApplied;
   ModemOutputs outputsApplied;
+  // The user's commands (UartsHostBreak and the toggles) over the program's.
+  uint64_t hostBreakUntil = 0;  // 0: none
+  bool hostDtrSet = false;      // hostDtr stands until the program's DTR bit changes
+  bool hostDtr = false;
+  bool hostRtsSet = false;
+  bool hostRts = false;
+  bool programDtr = false;  // MCR's DTR bit when last looked at
 
   // Receive: bytes read from the host, waiting to enter RBR.
   uint8_t staging[kStagingBytes];

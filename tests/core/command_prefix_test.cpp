@@ -6,6 +6,8 @@
 #include "core/program_state.h"
 #include "platform/pc/command_prefix.h"
 #include "platform/pc/scheduler.h"
+#include "program/main_loop.h"
+#include "serial/serial_port.h"
 #include "tests/support/screen_cells.h"
 
 namespace {
@@ -109,3 +111,41 @@ TEST_F(CommandKeysTest, WithoutAPrefixCtrlTGoesToTheLine) {
 }
 
 }  // namespace
+
+// Ctrl-B, Ctrl-D and Ctrl-R after the prefix act on the open line and
+// never reach the program: a break of 250 ms on the fake clock, DTR and RTS
+// turned over. The program's next switch of DTR (a close and an open)
+// takes DTR back; what the user set for RTS stays.
+TEST_F(CommandPrefixTest, PrefixThenCtrlBDOrRDrivesTheLine) {
+  ASSERT_FALSE(line->modemApplied.empty());
+  ASSERT_EQ(line->modemApplied.back(), (ModemOutputs{true, false, false}));
+  const size_t before = line->modemApplied.size();
+  const uint64_t t0 = host->now;
+  const std::string prefix = kCtrlT;
+  host->Type(prefix + "\x02");
+  host->TypeAt(t0 + 500'000, prefix + "\x04");
+  host->TypeAt(t0 + 600'000, prefix + "\x12");
+  host->TypeAt(t0 + 700'000, prefix + "\x04");
+  host->TypeAt(t0 + 800'000, prefix + "\x04" + prefix + "\x12");  // both in one read
+  host->TypeAt(t0 + 900'000, prefix + "\x12");
+  // The main loop runs until it waits with nothing left to come.
+  EXPECT_FALSE(Run([] {
+    for (;;) MainLoopPass();
+  }));
+  SetDtr(0, false);
+  SetDtr(0, true);
+
+  const ModemOutputs expected[] = {
+      {true, false, true},   {true, false, false},  // the break, then its end
+      {false, false, false}, {false, true, false}, {true, true, false},
+      {false, true, false},  {false, false, false}, {false, true, false},
+      {true, true, false},  // the program raised DTR; RTS as the user left it
+  };
+  ASSERT_EQ(line->modemApplied.size(), before + std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i)
+    EXPECT_EQ(line->modemApplied[before + i], expected[i]) << "change " << i;
+  EXPECT_EQ(line->modemAt[before], t0);
+  EXPECT_EQ(line->modemAt[before + 1], t0 + kHostBreakMicros);
+  EXPECT_EQ(Sent(), "") << "the program never sees the keys";
+  EXPECT_EQ(State.OutCount, 0);
+}
