@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/pc/keyboard.h"
+#include "tests/e2e/far_com_port.h"
 #include "tests/e2e/portlux_fixture.h"
 #include "tests/support/loopback_listener.h"
 
@@ -184,60 +185,6 @@ TEST_F(DosShellE2e, TheChildHasTheTerminalAndTheLineIsReleasedUntilItEnds) {
   term_.Type("k");
   EXPECT_TRUE(WaitForLineBytes("k"));
 }
-
-// The far end of an rfc2217: line, played here, so that DTR can be seen at
-// the far port (a pty has no modem lines): it agrees to com port control
-// and keeps what each connection sent. Never blocks.
-class FarComPort {
- public:
-  bool Ok() const { return listener_.fd >= 0; }
-  std::string Mapping() const { return listener_.Mapping("rfc2217"); }
-
-  // Takes a waiting connection and greets it; reads what the current one
-  // sent, and notices its end.
-  void Poll() {
-    if (peer_ < 0) {
-      peer_ = listener_.TakeConnection(true);
-      if (peer_ < 0) return;
-      static const char kAgree[] = {'\xFF', '\xFD', 0, '\xFF', '\xFB', 0, '\xFF', '\xFD', 3, '\xFF', '\xFB', 3,
-                                    '\xFF', '\xFD', 44};  // DO/WILL BINARY and SGA, DO COM-PORT-OPTION
-      if (write(peer_, kAgree, sizeof kAgree) != static_cast<ssize_t>(sizeof kAgree)) return;
-      connections_.emplace_back();
-    }
-    char buffer[512];
-    for (;;) {
-      const ssize_t n = read(peer_, buffer, sizeof buffer);
-      if (n > 0) {
-        connections_.back().append(buffer, static_cast<size_t>(n));
-        continue;
-      }
-      if (n == 0) {
-        close(peer_);
-        peer_ = -1;
-      }
-      return;
-    }
-  }
-  bool Connected() const { return peer_ >= 0; }
-  size_t Connections() const { return connections_.size(); }
-  // The DTR that connection `i` set last: 1 on, 0 off, -1 none.
-  int LastDtr(size_t i) const {
-    if (i >= connections_.size()) return -1;
-    const std::string on = "\xFF\xFA\x2C\x05\x08\xFF\xF0", off = "\xFF\xFA\x2C\x05\x09\xFF\xF0";
-    const size_t lastOn = connections_[i].rfind(on), lastOff = connections_[i].rfind(off);
-    if (lastOn == std::string::npos && lastOff == std::string::npos) return -1;
-    if (lastOff == std::string::npos) return 1;
-    return lastOn != std::string::npos && lastOn > lastOff ? 1 : 0;
-  }
-  ~FarComPort() {
-    if (peer_ >= 0) close(peer_);
-  }
-
- private:
-  LoopbackListener listener_;
-  int peer_ = -1;
-  std::vector<std::string> connections_;
-};
 
 TEST_F(DosShellE2e, DtrIsLowAtTheFarPortWhileTheChildRunsAndHighAfterwards) {
   FarComPort far;
