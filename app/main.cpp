@@ -33,8 +33,10 @@ int main(int argc, char** argv) {
   // 4. Line timing on lines without a wire, unless lifted for fast links;
   //    the command prefix of the keys, when one is set; the vt keys; a
   //    start without the line parameters dialog, when asked for; the input
-  //    map; the capture file, when one is named.
+  //    map; the capture file, when one is named; DTR left low at open,
+  //    when asked for.
   UartSetLineTiming(command.settings.lineTiming);
+  UartSetProgramDtr(command.settings.programDtr);
   SetCommandPrefix(command.settings.commandPrefix);
   SetVtKeys(command.settings.vtKeys);
   SetDirectStart(command.settings.directStart);

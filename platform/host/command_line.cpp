@@ -43,7 +43,6 @@ bool IsCommandPrefix(std::string_view text) { return CommandPrefixLetterOf(text)
 bool IsKeyMode(std::string_view text) { return VtKeysOf(text).has_value(); }
 bool IsInputMap(std::string_view text) { return text == kInputMapForm; }
 bool IsCaptureFile(std::string_view text) { return !text.empty(); }
-
 bool IsFileName(std::string_view text) { return !text.empty(); }
 
 const Option kOptions[] = {
@@ -59,8 +58,8 @@ const Option kOptions[] = {
     {nullptr, "--imap", CommandAction::Run, "PORTLUX_IMAP", nullptr, "a map", IsInputMap, kInputMapForm},
     {nullptr, "--capture", CommandAction::Run, "PORTLUX_CAPTURE", nullptr, "a file", IsCaptureFile,
      kCaptureFileForm},
-
     {nullptr, "--log", CommandAction::Run, "PORTLUX_LOG", nullptr, "a file name", IsFileName, "a file name"},
+    {nullptr, "--no-dtr", CommandAction::Run, "PORTLUX_DTR", "off"},
 };
 
 bool TakesValue(const Option& option) { return option.action == CommandAction::Run && !option.value; }
@@ -248,8 +247,9 @@ const char* UsageText() {
       "                         ASCII area to column 1 (PORTLUX_IMAP=lfcrlf)\n"
       "      --capture FILE     grab mode (Alt-G) appends to FILE, a path used as\n"
       "                         given, not PORTGRAB.TXT (PORTLUX_CAPTURE)\n"
-
       "      --log FILE         every byte both ways with its time (PORTLUX_LOG)\n"
+      "      --no-dtr           opening the port leaves DTR low; the prefix's\n"
+      "                         Ctrl-D still raises it (PORTLUX_DTR=off)\n"
       "\n"
       "On the screen: Alt-H help, Alt-P line parameters, Alt-M macros, Esc exit.\n"
       "The manual page: man portlux\n";

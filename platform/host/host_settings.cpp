@@ -22,6 +22,20 @@ std::string Invalid(const char* name, const char* value, const char* takes) {
          "\" is not valid; it takes " + takes;
 }
 
+// A variable that takes on or off: `off` clears `setting`, `on` or unset
+// leave it; anything else is the error, and false.
+bool ReadOnOff(const SettingLookup& lookup, const char* name, bool& setting, std::string& error) {
+  const char* text = Variable(lookup, name);
+  if (!text) return true;
+  const std::string value = text;
+  if (value == "off") setting = false;
+  else if (value != "on") {
+    error = Invalid(name, text, "on or off");
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<bool> VtKeysOf(std::string_view text) {
@@ -46,14 +60,7 @@ std::optional<HostSettings> ReadHostSettings(const SettingLookup& lookup, std::s
       return std::nullopt;
     }
   }
-  if (const char* timing = Variable(lookup, "PORTLUX_LINE_TIMING")) {
-    std::string value = timing;
-    if (value == "off") settings.lineTiming = false;
-    else if (value != "on") {
-      error = Invalid("PORTLUX_LINE_TIMING", timing, "on or off");
-      return std::nullopt;
-    }
-  }
+  if (!ReadOnOff(lookup, "PORTLUX_LINE_TIMING", settings.lineTiming, error)) return std::nullopt;
   if (const char* prefix = Variable(lookup, "PORTLUX_PREFIX")) {
     settings.commandPrefix = CommandPrefixLetterOf(prefix);
     if (settings.commandPrefix == 0) {
@@ -61,6 +68,7 @@ std::optional<HostSettings> ReadHostSettings(const SettingLookup& lookup, std::s
       return std::nullopt;
     }
   }
+  if (!ReadOnOff(lookup, "PORTLUX_DTR", settings.programDtr, error)) return std::nullopt;
   if (const char* start = Variable(lookup, "PORTLUX_START")) {
     std::string value = start;
     if (value == "direct") settings.directStart = true;

@@ -3,8 +3,9 @@
 // (PORTLUX_DISPLAY), line timing (PORTLUX_LINE_TIMING), the command
 // prefix of the keys (PORTLUX_PREFIX), the vt keys (PORTLUX_KEYS), a start
 // without the line parameters dialog (PORTLUX_START), the input map of
-// the ASCII area (PORTLUX_IMAP), the capture file (PORTLUX_CAPTURE) and
-// the session log (PORTLUX_LOG). They come from
+// the ASCII area (PORTLUX_IMAP), the capture file (PORTLUX_CAPTURE), the
+// session log (PORTLUX_LOG) and DTR left low at open (PORTLUX_DTR). They
+// come from
 // the command line (command_line.h) with the environment as the fallback;
 // the rest of the host takes them from here and never reads the environment
 // itself.
@@ -23,8 +24,8 @@ struct HostSettings {
   bool directStart = false; // PORTLUX_START=direct
   bool imapLfCrLf = false;  // PORTLUX_IMAP=lfcrlf
   std::string captureFile;  // PORTLUX_CAPTURE=FILE, a host path; "": PORTGRAB.TXT
-
   std::string logPath;      // PORTLUX_LOG=FILE, the session log; empty: none
+  bool programDtr = true;   // PORTLUX_DTR=off: opening the port leaves DTR low
   // PORTLUX_TEST_NAMESERVER=IPv4:PORT, for tests only: tcp: lines look
   // their names up there alone (a test's socket that never answers).
   std::string testNameserver;

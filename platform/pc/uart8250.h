@@ -18,6 +18,10 @@ void UartSetBackend(int index, LineBackend* backend);
 // Line timing for backends not timed by hardware; on by default
 // (PORTLUX_LINE_TIMING=off turns it off).
 void UartSetLineTiming(bool on);
+// Whether the program's DTR bit raises DTR on the host lines; on by
+// default (--no-dtr, PORTLUX_DTR=off: boards that reset on DTR). The
+// user's DTR command after the prefix raises it either way.
+void UartSetProgramDtr(bool on);
 
 // Scheduler hooks. `pollPoint` is true at keyboard tests and reads and at
 // waits: untimed lines deliver at most one byte per poll point, so a program

@@ -72,6 +72,7 @@ constexpr int kIrqOf[2] = {4, 3};
 
 Uart uarts[2];
 bool lineTiming = true;
+bool programRaisesDtr = true;  // UartSetProgramDtr
 
 bool Loopback(const Uart& u) { return u.mcr & kMcrLoop; }
 
@@ -98,7 +99,7 @@ uint64_t CharacterMicros(const Uart& u) {
 
 ModemOutputs WantedOutputs(const Uart& u) {
   if (Loopback(u)) return {};  // the chip holds its outputs inactive in loopback
-  ModemOutputs o{(u.mcr & kMcrDtr) != 0, (u.mcr & kMcrRts) != 0, (u.lcr & kLcrBreak) != 0};
+  ModemOutputs o{programRaisesDtr && (u.mcr & kMcrDtr), (u.mcr & kMcrRts) != 0, (u.lcr & kLcrBreak) != 0};
   if (u.hostDtrSet) o.dtr = u.hostDtr;
   if (u.hostRtsSet) o.rts = u.hostRts;
   if (u.hostBreakUntil != 0) o.brk = true;
@@ -487,6 +488,7 @@ void UartSetBackend(int index, LineBackend* backend) {
 }
 
 void UartSetLineTiming(bool on) { lineTiming = on; }
+void UartSetProgramDtr(bool on) { programRaisesDtr = on; }
 
 void UartsService(uint64_t nowMicros, bool pollPoint) {
   for (Uart& u : uarts) {
@@ -517,7 +519,6 @@ uint64_t UartsNextEventMicros() {
     if (u.txInFlight) next = std::min(next, u.txDueMicros);
     if (u.hostQueueBusy) next = std::min(next, u.hostQueueDueMicros);
     if (u.outputCount && !u.outputHeld) next = std::min(next, u.gatheredSinceMicros);
-
     if (u.hostBreakUntil != 0) next = std::min(next, u.hostBreakUntil);
     next = std::min(next, UnheardDue(u));
     if (Staged(u) && DataLine(u) && Timed(u)) next = std::min(next, u.rxDueMicros);

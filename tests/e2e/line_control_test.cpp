@@ -16,13 +16,21 @@ constexpr const char* kPrefixRts = "\x14\x12";
 
 class LineControlE2e : public PortluxE2e {
  protected:
-  testing::AssertionResult StartOnFarPort() {
+  // Up to the main screen with the line open at the far port: its RTS
+  // (off) has come, and DTR on unless `dtrAtOpen` is false.
+  testing::AssertionResult StartOnFarPort(const std::vector<std::string>& args = {},
+                                          const std::vector<std::string>& env = {}, bool dtrAtOpen = true) {
     if (!far_.Ok()) return testing::AssertionFailure() << "no listener";
     RunOptions options;
     options.com1 = far_.Mapping();
     options.env = {"PORTLUX_PREFIX=C-t"};
-    testing::AssertionResult started = StartToMainScreen(options);
+    options.env.insert(options.env.end(), env.begin(), env.end());
+    testing::AssertionResult started = StartWith(args, options);
     if (!started) return started;
+    if (testing::AssertionResult up = PassStartupDialog(); !up) return up;
+    if (testing::AssertionResult open = FarSees([&] { return far_.LastRts(0) == 0; }, "the line open"); !open)
+      return open;
+    if (!dtrAtOpen) return testing::AssertionSuccess();
     return FarSees([&] { return far_.LastDtr(0) == 1; }, "DTR on at open");
   }
   testing::AssertionResult FarSees(const std::function<bool()>& done, const std::string& what) {
@@ -47,6 +55,24 @@ TEST_F(LineControlE2e, PrefixCtrlDAndCtrlRTurnDtrAndRtsOver) {
   ASSERT_TRUE(FarSees([&] { return far_.LastDtr(0) == 1; }, "DTR on again"));
   EXPECT_TRUE(WaitForCount(kOutColumn, "    0")) << "the keys went to no program";
 }
+
+// --no-dtr or PORTLUX_DTR=off: DTR is never raised at open, and the
+// prefix's Ctrl-D raises it.
+class NoDtrE2e : public LineControlE2e, public testing::WithParamInterface<bool> {};
+
+TEST_P(NoDtrE2e, LeavesDtrLowAtOpenUntilPrefixCtrlD) {
+  const bool byOption = GetParam();
+  ASSERT_TRUE(StartOnFarPort(byOption ? std::vector<std::string>{"--no-dtr"} : std::vector<std::string>{},
+                             byOption ? std::vector<std::string>{} : std::vector<std::string>{"PORTLUX_DTR=off"},
+                             false));
+  EXPECT_EQ(far_.LastDtr(0), 0) << "DTR raised at open";
+  term_.Type(kPrefixDtr);
+  ASSERT_TRUE(FarSees([&] { return far_.LastDtr(0) == 1; }, "DTR on after the prefix's Ctrl-D"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, NoDtrE2e, testing::Bool(), [](const testing::TestParamInfo<bool>& param) {
+  return std::string(param.param ? "Option" : "Variable");
+});
 
 // The break lasts 250 ms: the signal comes as soon as the far port has
 // seen it begin. Whichever comes first, the far port ends with the break

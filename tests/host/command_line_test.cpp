@@ -56,7 +56,7 @@ TEST(CommandLine, LinesAndOptionsWinOverTheEnvironment) {
       {{"--", "-odd/name"}, {}, "-odd/name", "(unset)"},
       {{"/dev/a", "--", "-odd/b"}, {}, "/dev/a", "-odd/b"},
       // A long option shortened to a start that names only it.
-      {{"--mon", "/dev/ttyUSB0", "--no"}, {}, "/dev/ttyUSB0", "(unset)", true, false},
+      {{"--mon", "/dev/ttyUSB0", "--no-l"}, {}, "/dev/ttyUSB0", "(unset)", true, false},
       // The environment's display and timing, and the options over them,
       // even over a value the environment could not give.
       {{}, {{"PORTLUX_DISPLAY", "mono"}, {"PORTLUX_LINE_TIMING", "off"}}, "(unset)", "(unset)", true, false},
@@ -115,6 +115,7 @@ TEST(CommandLine, ABadArgumentIsNamedInOneLineWithTryHelp) {
       {{"--bogus"}, "portlux: \"--bogus\" is not an option. Try 'portlux --help'"},
       {{"-x"}, "portlux: \"-x\" is not an option. Try 'portlux --help'"},
       {{"-yq"}, "portlux: \"-q\" in \"-yq\" is not an option. Try 'portlux --help'"},
+      {{"--no"}, "portlux: \"--no\" is the start of more than one option: --no-line-timing, --no-dtr. Try 'portlux --help'"},
       {{"--help=yes"}, "portlux: \"--help=yes\" takes no value. Try 'portlux --help'"},
       {{"--ye=1"}, "portlux: \"--ye=1\" takes no value. Try 'portlux --help'"},
       {{"--prefix"}, "portlux: \"--prefix\" needs a value after it. Try 'portlux --help'"},
@@ -255,6 +256,31 @@ TEST(CommandLine, ADirectStartFromTheEnvironmentOrTheCommandLine) {
   const CommandLine command = Parse({}, {{"PORTLUX_START", "yes"}});
   ASSERT_EQ(command.action, CommandAction::Fail);
   EXPECT_EQ(command.message, "portlux: PORTLUX_START=\"yes\" is not valid; it takes direct or dialog");
+}
+
+// DTR left low at open: PORTLUX_DTR=off or --no-dtr, the command line
+// winning; anything but on or off is named.
+TEST(CommandLine, DtrLeftLowFromTheEnvironmentOrTheCommandLine) {
+  const struct {
+    std::vector<std::string> args;
+    Environment env;
+    bool programDtr;
+  } cases[] = {
+      {{}, {}, true},
+      {{}, {{"PORTLUX_DTR", "off"}}, false},
+      {{}, {{"PORTLUX_DTR", "on"}}, true},
+      {{"--no-dtr"}, {}, false},
+      {{"--no-dtr"}, {{"PORTLUX_DTR", "on"}}, false},
+  };
+  for (const auto& c : cases) {
+    const std::string label = testing::PrintToString(c.args) + " env " + testing::PrintToString(c.env);
+    const CommandLine command = Parse(c.args, c.env);
+    ASSERT_EQ(command.action, CommandAction::Run) << label << ": " << command.message;
+    EXPECT_EQ(command.settings.programDtr, c.programDtr) << label;
+  }
+  const CommandLine command = Parse({}, {{"PORTLUX_DTR", "low"}});
+  ASSERT_EQ(command.action, CommandAction::Fail);
+  EXPECT_EQ(command.message, "portlux: PORTLUX_DTR=\"low\" is not valid; it takes on or off");
 }
 
 // The vt keys: PORTLUX_KEYS or --keys (the command line winning), vt or
