@@ -42,8 +42,7 @@ struct Option {
 bool IsCommandPrefix(std::string_view text) { return CommandPrefixLetterOf(text) != 0; }
 bool IsKeyMode(std::string_view text) { return VtKeysOf(text).has_value(); }
 bool IsInputMap(std::string_view text) { return text == kInputMapForm; }
-bool IsCaptureFile(std::string_view text) { return !text.empty(); }
-bool IsFileName(std::string_view text) { return !text.empty(); }
+bool IsAPath(std::string_view text) { return !text.empty(); }  // a file the host opens as given
 
 const Option kOptions[] = {
     {"-h", "--help", CommandAction::Help, nullptr, nullptr},
@@ -56,9 +55,9 @@ const Option kOptions[] = {
     {nullptr, "--keys", CommandAction::Run, "PORTLUX_KEYS", nullptr, "a key mode", IsKeyMode, kKeyModeForm},
     {"-y", "--yes", CommandAction::Run, "PORTLUX_START", "direct"},
     {nullptr, "--imap", CommandAction::Run, "PORTLUX_IMAP", nullptr, "a map", IsInputMap, kInputMapForm},
-    {nullptr, "--capture", CommandAction::Run, "PORTLUX_CAPTURE", nullptr, "a file", IsCaptureFile,
+    {nullptr, "--capture", CommandAction::Run, "PORTLUX_CAPTURE", nullptr, "a file", IsAPath,
      kCaptureFileForm},
-    {nullptr, "--log", CommandAction::Run, "PORTLUX_LOG", nullptr, "a file name", IsFileName, "a file name"},
+    {nullptr, "--log", CommandAction::Run, "PORTLUX_LOG", nullptr, "a file name", IsAPath, "a file name"},
     {nullptr, "--no-dtr", CommandAction::Run, "PORTLUX_DTR", "off"},
 };
 

@@ -124,7 +124,6 @@ std::string JoinedWithOr(const std::vector<std::string_view>& items) {
   return text;
 }
 
-
 constexpr uint32_t kMinFixedSpeed = 50;
 constexpr uint32_t kMaxFixedSpeed = 20'000'000;
 

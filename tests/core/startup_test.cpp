@@ -33,7 +33,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
 // Screen text where "╔" etc. are their code page 437 bytes.
 constexpr char kTopLeft = '\xC9';
 constexpr char kHorizontal = '\xCD';

@@ -15,7 +15,6 @@
 
 namespace {
 
-
 TEST(EscapedForTerminal, WritesControlBytesAsHexAndKeepsText) {
   struct Case {
     std::string text;
